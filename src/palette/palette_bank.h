@@ -1,0 +1,20 @@
+// The palette bank: built-in, generated, file and picture palettes; the current palette.
+#pragma once
+
+#include <cstdint>
+
+constexpr int kPaletteSlots = 50;
+constexpr int kPaletteBytes = 768;
+
+extern std::uint8_t palette_bank[kPaletteSlots][kPaletteBytes];  // 6-bit RGB
+extern std::uint8_t current_palette[kPaletteBytes];
+extern std::int16_t palette_count;
+
+// Start-up: builds the bank, loads pictures and palette files; ends Morvane with code 2
+// when no palette exists.
+void build_palette_bank();
+// index >= 0: palette = index mod palette_count and that slot becomes current; in every
+// case the DAC is then programmed from the current palette.
+void load_palette(int index);
+
+void reset_palette_bank();

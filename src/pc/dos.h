@@ -1,0 +1,49 @@
+// DOS services over the host: files with DOS name rules, directory search, environment,
+// and the conventional-memory allocator over the 1 MiB physical memory.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace pc {
+
+class Dos {
+public:
+    explicit Dos(std::string current_directory);
+
+    // The host path a DOS file name refers to: backslashes become slashes, a drive letter
+    // prefix is dropped, and each component is matched case-insensitively against the
+    // existing entries (an exact match wins). A name that does not exist yet maps to the
+    // spelling given, in the directory that exists.
+    std::string host_path(const std::string& dos_name) const;
+    // fopen on the host path (binary mode always; callers handle CR and Ctrl-Z).
+    std::FILE* open(const std::string& dos_name, const char* mode) const;
+    // Normal files in the current directory matching a DOS wildcard pattern ("*.pcx"),
+    // case-insensitively, sorted by their lowercased names.
+    std::vector<std::string> find_files(const std::string& pattern) const;
+
+    // Environment: taken from the host when the machine starts; tests may set entries.
+    const char* getenv(const std::string& name) const;
+    void setenv(const std::string& name, const std::string& value);
+    void unsetenv(const std::string& name);
+
+    // Memory (int 21h 48h/49h/4Ah): segments of a 640 KiB machine with DOS and Morvane's
+    // own code already loaded. allocate returns the segment or 0 and sets `largest` to the
+    // largest free block in paragraphs.
+    std::uint16_t allocate(std::uint16_t paragraphs, std::uint16_t* largest);
+    bool free(std::uint16_t segment);
+    bool resize(std::uint16_t segment, std::uint16_t paragraphs, std::uint16_t* largest);
+    std::uint16_t largest_free() const;
+
+    const std::string& current_directory() const { return current_directory_; }
+
+private:
+    std::string current_directory_;
+    std::map<std::string, std::string> environment_;
+    std::map<std::uint16_t, std::uint16_t> blocks_;  // segment -> paragraphs
+};
+
+}  // namespace pc

@@ -1,0 +1,127 @@
+// The virtual PC: one object holding every device Morvane talks to. Morvane reaches it
+// through the DOS-style free functions of services.h; tests build their own machine,
+// install it, and inspect the devices directly.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "pc/types.h"
+
+namespace pc {
+
+class Clock;
+class PortBus;
+class Pic;
+class Pit;
+class Vga;
+class Keyboard;
+class Mouse;
+class Dos;
+class PhysicalMemory;
+class InterruptTable;
+class CpuFlags;
+class Machine;
+
+enum class CpuClass : int { i86 = 86, i186 = 186, i286 = 286, i386 = 386, i486 = 486 };
+
+// What the host front end does for the machine. All calls come on Morvane's thread.
+class HostHooks {
+public:
+    virtual ~HostHooks() = default;
+    // Called at poll points, at most every ~1 ms of machine time: pump window events,
+    // deliver scripted keys, present the scan-out, write video frames.
+    virtual void poll(Machine& /*machine*/) {}
+    // Morvane is waiting for a key (blocking read or polling on a text screen) and the
+    // keyboard buffer is empty. Headless hosts dump the text screen and, after one second
+    // of virtual time without a scripted key, type Enter.
+    virtual void key_wait(Machine& /*machine*/) {}
+    // The program is ending with `code` (after the exit list ran): print the final text
+    // screen, close the video file.
+    virtual void program_exit(Machine& /*machine*/, int /*code*/) {}
+};
+
+// Thrown by Machine::exit when the machine was built with exit_throws (tests only), so a
+// test can observe an exit code without ending the test process.
+struct ProgramExit {
+    int code;
+};
+
+struct MachineConfig {
+    bool virtual_time = true;             // headless and tests: virtual clock
+    Nanoseconds poll_quantum = 2 * kMicrosecond;  // virtual time added per poll point
+    CpuClass cpu = CpuClass::i486;
+    bool vesa = true;                      // VBE 1.2 BIOS with mode 100h present
+    bool mouse = true;                     // mouse driver on int 33h
+    std::uint32_t vga_bytes_per_second = 8'000'000;  // ISA bus cost of video writes, 0 = free
+    std::int64_t epoch_seconds = -1;       // time of day at machine start; -1 = host clock
+    std::string current_directory = ".";   // DOS current directory on the host file system
+    bool exit_throws = false;              // Machine::exit throws ProgramExit instead of exiting
+};
+
+class Machine {
+public:
+    explicit Machine(const MachineConfig& config);
+    ~Machine();
+    Machine(const Machine&) = delete;
+    Machine& operator=(const Machine&) = delete;
+
+    const MachineConfig& config() const { return config_; }
+
+    Clock& clock();
+    PortBus& ports();
+    Pic& pic();
+    Pit& pit();
+    Vga& vga();
+    Keyboard& keyboard();
+    Mouse& mouse();
+    Dos& dos();
+    PhysicalMemory& memory();
+    InterruptTable& vectors();
+    CpuFlags& cpu();
+
+    void set_host(HostHooks* host) { host_ = host; }
+    HostHooks* host() const { return host_; }
+
+    // Devices added by later hardware (sound cards, CD drive) are owned by the machine.
+    void add_device(std::unique_ptr<TimedDevice> device);
+    void add_timed_device(TimedDevice* device);  // not owned
+
+    // A poll point: the clock moves on (a quantum in virtual time, the wall clock live),
+    // devices catch up, pending interrupts are delivered while the flag is set, and the
+    // host is polled.
+    void poll();
+    // A poll point of a program that waits for something external: virtual time jumps to
+    // the next device event (at most `limit` ahead); live, the host sleeps a short slice.
+    void idle(Nanoseconds limit = kMillisecond);
+    // Spend `ns` of machine time without running Morvane (bus cost of a video write):
+    // virtual time moves on, live time is slept.
+    void spend(Nanoseconds ns);
+
+    bool interrupts_enabled() const { return interrupt_flag_; }
+    void set_interrupts_enabled(bool on);
+
+    // Run the exit list (last registered first), tell the host, then end the process (or
+    // throw ProgramExit when configured so).
+    [[noreturn]] void exit(int code);
+    void register_exit_function(void (*function)());
+
+private:
+    struct Devices;
+    MachineConfig config_;
+    std::unique_ptr<Devices> devices_;
+    HostHooks* host_ = nullptr;
+    bool interrupt_flag_ = true;
+    bool in_poll_ = false;
+    std::vector<void (*)()> exit_list_;
+};
+
+// The machine Morvane runs on. Exactly one is installed at a time.
+void install(Machine* machine);
+Machine& machine();
+bool machine_installed();
+
+}  // namespace pc
