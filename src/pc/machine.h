@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "pc/analogue.h"
 #include "pc/types.h"
 
 namespace pc {
@@ -83,6 +84,9 @@ public:
     InterruptTable& vectors();
     CpuFlags& cpu();
 
+    // What feeds the sound card inputs; set by the host, read by the card.
+    AnalogueInputs& analogue_inputs() { return analogue_inputs_; }
+
     void set_host(HostHooks* host) { host_ = host; }
     HostHooks* host() const { return host_; }
 
@@ -114,6 +118,7 @@ private:
     MachineConfig config_;
     std::unique_ptr<Devices> devices_;
     HostHooks* host_ = nullptr;
+    AnalogueInputs analogue_inputs_;
     bool interrupt_flag_ = true;
     bool in_poll_ = false;
     std::vector<void (*)()> exit_list_;

@@ -1,0 +1,24 @@
+// The analogue inputs of the virtual PC (CD audio, line, microphone), fed by the host.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace pc {
+
+// A continuous stereo signal. Each read continues where the previous one ended.
+class AnalogueSource {
+public:
+    virtual ~AnalogueSource() = default;
+    // Fills `frames` interleaved stereo frames (left, right; -1.0 .. 1.0) at `rate` Hz.
+    // A source that has nothing (yet) delivers silence; it never blocks.
+    virtual void read(float* out, std::size_t frames, std::uint32_t rate) = 0;
+};
+
+struct AnalogueInputs {
+    AnalogueSource* cd = nullptr;  // null inputs are silent
+    AnalogueSource* line = nullptr;
+    AnalogueSource* mic = nullptr;
+};
+
+}  // namespace pc
