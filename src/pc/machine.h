@@ -57,6 +57,7 @@ struct MachineConfig {
     CpuClass cpu = CpuClass::i486;
     bool vesa = true;                      // VBE 1.2 BIOS with mode 100h present
     bool mouse = true;                     // mouse driver on int 33h
+    bool xms = true;                       // extended memory (XMS) available
     std::uint32_t vga_bytes_per_second = 8'000'000;  // ISA bus cost of video writes, 0 = free
     std::int64_t epoch_seconds = -1;       // time of day at machine start; -1 = host clock
     std::string current_directory = ".";   // DOS current directory on the host file system
