@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "platform/store.h"
+
 constexpr int kPaletteSlots = 50;
 constexpr int kPaletteBytes = 768;
 
@@ -16,5 +18,12 @@ void build_palette_bank();
 // index >= 0: palette = index mod palette_count and that slot becomes current; in every
 // case the DAC is then programmed from the current palette.
 void load_palette(int index);
+
+// PCX pictures held in the store.
+constexpr int kMaxPictures = 20;
+extern std::int16_t picture_count;
+extern std::int16_t current_picture;
+extern StoreHandle picture_blocks[kMaxPictures];
+extern StoreHandle picture_palette_block;
 
 void reset_palette_bank();
