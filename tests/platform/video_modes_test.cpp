@@ -268,6 +268,11 @@ TEST_F(VideoModesTest, ProbeWithoutVbeFailsAndWritesNothing) {
 // A VBE that hands back far pointers into the top of memory and a mode list without an end
 // mark: the dump stays inside real-mode memory and stops after a bounded number of modes.
 TEST_F(VideoModesTest, ProbeBoundsWhatItReadsThroughFarPointers) {
+    static std::uint16_t zeros = 0;
+    std::uint16_t largest = 0;
+    zeros = dos_allocate(64, &largest);
+    ASSERT_NE(zeros, 0);
+    std::memset(real_pointer(zeros, 0), 0, 1024);
     spy.scripted = true;
     setvect(0x10, [](pc::Registers& r) {
         spy_handler(r);
@@ -275,11 +280,10 @@ TEST_F(VideoModesTest, ProbeBoundsWhatItReadsThroughFarPointers) {
             std::uint8_t* block = real_pointer(spy.calls.back().es, spy.calls.back().di);
             put_word(block + 6, 0xFFF0);  // FFFF:FFF0, past the first megabyte
             put_word(block + 8, 0xFFFF);
-            put_word(block + 14, 0x0000);  // a mode list of zeros somewhere low
-            put_word(block + 16, 0x0050);
+            put_word(block + 14, 0x0000);  // a mode list of zeros without an end mark
+            put_word(block + 16, zeros);
         }
     });
-    std::memset(real_pointer(0x0050, 0), 0, 1024);
     const auto [result, text] = probe();
     EXPECT_EQ(result, 1);
     size_t modes = 0;
