@@ -122,8 +122,7 @@ int morvane_main(int argc, char** argv) {
         check_processor();
     }
 
-    morvane_srand(settings.debug >= 2 ? 0u
-                                      : static_cast<std::uint32_t>(time_of_day() & 0xFFFF));
+    morvane_srand(settings.debug >= 2 ? 0u : static_cast<std::uint32_t>(time_of_day() & 0xFFFF));
 
     set_up_devices_and_files();
     print_free_memory();

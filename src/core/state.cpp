@@ -2,4 +2,6 @@
 
 CoreState core;
 
-void reset_core_state() { core = CoreState{}; }
+void reset_core_state() {
+    core = CoreState{};
+}

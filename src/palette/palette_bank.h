@@ -11,6 +11,8 @@ constexpr int kPaletteBytes = 768;
 extern std::uint8_t palette_bank[kPaletteSlots][kPaletteBytes];  // 6-bit RGB
 extern std::uint8_t current_palette[kPaletteBytes];
 extern std::int16_t palette_count;
+// The bank slot that holds the current picture's palette.
+extern std::int16_t picture_palette_slot;
 
 // Start-up: builds the bank, loads pictures and palette files; ends Morvane with code 2
 // when no palette exists.
