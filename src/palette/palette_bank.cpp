@@ -7,6 +7,7 @@
 #include "config/settings.h"
 #include "data/builtin_palettes.h"
 #include "effects/pictures.h"
+#include "effects/translate.h"
 #include "images/pcx.h"
 #include "palette/palette_files.h"
 #include "pc/services.h"
@@ -136,7 +137,7 @@ void build_palette_bank() {
     if (store_start() != 0) {
         message("No EMS/XMS available - Disabling PCX files and TAB files");
         settings.pcx = 0;
-        // Translation tables see the store missing through store_available.
+        table_choices = 0;
     }
     for (StoreHandle& block : picture_blocks) block = 0;
 
