@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "pc/block_manager.h"
+#include "pc/machine.h"
 #include "pc/services.h"
 #include "screens/screens.h"
 
