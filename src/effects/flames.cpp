@@ -1,6 +1,14 @@
+// The kernels are flat loops over the picture; let the vectoriser take them at any -O level
+// (the default -O2 cost model skips loops whose length is not a multiple of the vector).
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC optimize("tree-vectorize", "vect-cost-model=dynamic")
+#endif
+
 #include "effects/flames.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "effects/effect_table.h"
 #include "effects/flame_kernels.h"
@@ -52,13 +60,13 @@ void right_drift(std::uint8_t* P) {
             even[k + 1] = value(s[k - 1] + below[k]);
         }
         even[0] = previous;
-        for (int k = 0; k < n; k += 2) {
-            out[k] = value(even[k] + below[k]);  // odd position: new left neighbour
-            out[k + 1] = even[k + 2];            // even position: old neighbours only
-        }
+        // Offsets k even are the odd positions (c is odd): they take the new value to their
+        // left; offsets k odd are the even positions, already complete in `even`.
         for (int k = 0; k < n; ++k) {
-            P[c + k] = out[k];
+            const std::uint8_t chained = value(even[k] + below[k]);
+            out[k] = (k & 1) == 0 ? chained : even[k + 1];
         }
+        std::memcpy(P + c, out, static_cast<std::size_t>(n));
         previous = out[n - 1];
     }
 }
@@ -134,7 +142,7 @@ void flame_water_subtle() {
 void flame_skyline() {
     rise(work_picture, kRiseFirst, kRiseLast, [](const std::uint8_t* s) {
         const unsigned sum = s[-1] + 2u * s[0] + s[1];
-        return static_cast<std::uint8_t>(sum == 0 ? 0 : (sum - 1) >> 2);
+        return static_cast<std::uint8_t>((sum - (sum != 0)) >> 2);
     });
 }
 
