@@ -63,8 +63,10 @@ void right_drift(std::uint8_t* P) {
         // Offsets k even are the odd positions (c is odd): they take the new value to their
         // left; offsets k odd are the even positions, already complete in `even`.
         for (int k = 0; k < n; ++k) {
-            const std::uint8_t chained = value(even[k] + below[k]);
-            out[k] = (k & 1) == 0 ? chained : even[k + 1];
+            const unsigned chained = value(even[k] + below[k]);
+            const unsigned complete = even[k + 1];
+            const unsigned odd_offset = 0u - static_cast<unsigned>(k & 1);  // all ones if odd
+            out[k] = static_cast<std::uint8_t>((complete & odd_offset) | (chained & ~odd_offset));
         }
         std::memcpy(P + c, out, static_cast<std::size_t>(n));
         previous = out[n - 1];
@@ -128,7 +130,7 @@ void flame_water() {
     std::uint8_t* const P = work_picture;
     rise(P, kRiseFirst, kWaterRiseLast, [](const std::uint8_t* s) { return decay(up_sum(s)); });
     // Visited 64319 down to 32002, stored 320 positions lower.
-    sink(P, 32002 + kRow, 64319 + kRow, water_fall<false>);
+    sink(P, 32002 + kRow, 64319 + kRow, [](const std::uint8_t* s) { return water_fall<false>(s); });
 }
 
 void flame_water_subtle() {
@@ -136,7 +138,7 @@ void flame_water_subtle() {
     rise(P, kRiseFirst, kWaterRiseLast,
          [](const std::uint8_t* s) { return decay(up_sum(s) & 0xFF); });
     // Visited 64636 down to 32319, stored 320 positions lower (down into row 202).
-    sink(P, 32319 + kRow, 64636 + kRow, water_fall<true>);
+    sink(P, 32319 + kRow, 64636 + kRow, [](const std::uint8_t* s) { return water_fall<true>(s); });
 }
 
 void flame_skyline() {
