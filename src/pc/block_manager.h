@@ -15,7 +15,7 @@ namespace pc {
 class Machine;
 
 class BlockManager : public TimedDevice {
-public:
+  public:
     // Back-ends the manager may use; disk swapping is modelled as never available.
     static constexpr unsigned kEms = 1;
     static constexpr unsigned kXms = 2;
@@ -62,7 +62,7 @@ public:
     void advance_to(Nanoseconds) override {}
     Nanoseconds next_event() const override { return kNever; }
 
-private:
+  private:
     struct Block {
         std::vector<std::uint8_t> bytes;
         int locks = 0;

@@ -33,36 +33,41 @@ Decoded decode(std::vector<std::uint8_t> file) {
 }
 
 // Picture pixel (x, y) of a test pattern.
-std::uint8_t pattern(int x, int y) { return static_cast<std::uint8_t>(x * 7 + y * 13 + 1); }
+std::uint8_t pattern(int x, int y) {
+    return static_cast<std::uint8_t>(x * 7 + y * 13 + 1);
+}
 
 std::vector<std::uint8_t> pattern_rows(int width, int height, int bytes_per_line) {
     std::vector<std::uint8_t> raw;
     for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < bytes_per_line; ++x) raw.push_back(x < width ? pattern(x, y) : 0xEE);
+        for (int x = 0; x < bytes_per_line; ++x)
+            raw.push_back(x < width ? pattern(x, y) : 0xEE);
     }
     return raw;
 }
 
 std::vector<std::uint8_t> ramp_palette() {
     std::vector<std::uint8_t> palette(768);
-    for (int i = 0; i < 768; ++i) palette[i] = static_cast<std::uint8_t>(255 - i / 3);
+    for (int i = 0; i < 768; ++i)
+        palette[i] = static_cast<std::uint8_t>(255 - i / 3);
     return palette;
 }
 
 class PcxTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         reset_pictures();
         reset_pcx();
         pcx_set_options("-e0 -c");
     }
+    void TearDown() override { reset_pcx(); }
 };
 
 struct Placement {
     const char* name;
     std::uint16_t x_min, y_min, x_max, y_max;
-    int left, top;           // where picture pixel (0, 0) lands
-    int shown_w, shown_h;    // pixels of the picture that show
+    int left, top;         // where picture pixel (0, 0) lands
+    int shown_w, shown_h;  // pixels of the picture that show
     bool row_199_cleared;
 };
 
@@ -110,12 +115,15 @@ TEST_F(PcxTest, ReadsThePaletteOnlyForVersions2And5WithEightBitPixels) {
     struct Case {
         std::uint8_t version, bits, planes;
         bool read;
-    } cases[] = {{5, 8, 1, true}, {2, 8, 1, true}, {2, 8, 0, true}, {0, 8, 1, false},
+    } cases[] = {{5, 8, 1, true},  {2, 8, 1, true},  {2, 8, 0, true}, {0, 8, 1, false},
                  {3, 8, 1, false}, {5, 1, 4, false}, {5, 4, 2, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "version " << int(c.version) << " bits " << int(c.bits)
                                         << " planes " << int(c.planes));
-        PcxSpec spec{.version = c.version, .bits_per_pixel = c.bits, .x_max = 3, .y_max = 1,
+        PcxSpec spec{.version = c.version,
+                     .bits_per_pixel = c.bits,
+                     .x_max = 3,
+                     .y_max = 1,
                      .planes = c.planes};
         const Decoded d = decode(pcx_file(spec, pcx_encode(pattern_rows(4, 2, 4)), ramp_palette()));
         ASSERT_EQ(d.result, PcxResult::decoded);
@@ -133,8 +141,8 @@ TEST_F(PcxTest, PaletteReadingOptions) {
     struct Case {
         const char* options;
         bool read;
-    } cases[] = {{"-e0 -c", true}, {"/E12 /C", true}, {"-e255", false}, {"-e999", false},
-                 {"-c", false}, {"", false}};
+    } cases[] = {{"-e0 -c", true}, {"/E12 /C", true}, {"-e255", false},
+                 {"-e999", false}, {"-c", false},     {"", false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.options);
         reset_pcx();
@@ -159,7 +167,10 @@ TEST_F(PcxTest, RunMarkers) {
         std::vector<std::uint8_t> body;
         std::vector<std::uint8_t> pixels;  // of a one-row picture, 4 wide
     } cases[] = {
-        {"0xC1 and 0xC0 each give one pixel", 1, {0xC1, 0x05, 0xC0, 0x05, 0x07, 0x08}, {5, 5, 7, 8}},
+        {"0xC1 and 0xC0 each give one pixel",
+         1,
+         {0xC1, 0x05, 0xC0, 0x05, 0x07, 0x08},
+         {5, 5, 7, 8}},
         {"run of three", 1, {0xC3, 0xF0, 0x01}, {0xF0, 0xF0, 0xF0, 1}},
         {"raw bytes above 0xC0", 0, {0xC3, 0xF0, 0x01, 0xFF}, {0xC3, 0xF0, 0x01, 0xFF}},
         {"marker at the end of the file", 1, {0x09, 0xC5}, {9, 0, 0, 0}},
@@ -169,7 +180,8 @@ TEST_F(PcxTest, RunMarkers) {
         reset_pictures();
         PcxSpec spec{.version = 3, .encoding = c.encoding, .x_max = 3, .y_max = 0};
         const Decoded d = decode(pcx_file(spec, c.body));
-        for (int x = 0; x < 4; ++x) EXPECT_EQ(d.at(158 + x, 99), c.pixels[x]) << "pixel " << x;
+        for (int x = 0; x < 4; ++x)
+            EXPECT_EQ(d.at(158 + x, 99), c.pixels[x]) << "pixel " << x;
     }
 }
 
@@ -179,7 +191,8 @@ TEST_F(PcxTest, RunsCrossRowsAndPaddingBytesAreDropped) {
     const Decoded d = decode(pcx_file(spec, {0xC8, 0x09, 0x01, 0x02, 0x03, 0x04}));
     const int left = (319 - 2) / 2, top = (199 - 2) / 2;
     for (int y = 0; y < 2; ++y) {
-        for (int x = 0; x < 3; ++x) EXPECT_EQ(d.at(left + x, top + y), 9);
+        for (int x = 0; x < 3; ++x)
+            EXPECT_EQ(d.at(left + x, top + y), 9);
     }
     EXPECT_EQ(d.at(left, top + 2), 1);
     EXPECT_EQ(d.at(left + 2, top + 2), 3);
@@ -215,20 +228,27 @@ TEST_F(PcxTest, HeadersOfEveryShapeStayInsideTheFrame) {
         PcxSpec spec;
         Expect frame;
     } cases[] = {
-        {"65535 bytes per line", {.x_max = 319, .y_max = 199, .bytes_per_line = 0xFFFF},
+        {"65535 bytes per line",
+         {.x_max = 319, .y_max = 199, .bytes_per_line = 0xFFFF},
          Expect::anything},
         {"Xmax below Xmin", {.x_min = 300, .x_max = 10, .y_max = 9}, Expect::untouched_but_row_199},
         {"Ymax below Ymin", {.y_min = 300, .x_max = 9, .y_max = 10}, Expect::untouched},
         {"huge Ymax", {.x_max = 639, .y_max = 0xFFFF}, Expect::anything},
         {"Ymin past the frame", {.y_min = 250, .x_max = 319, .y_max = 500}, Expect::untouched},
         {"everything maximal",
-         {.x_min = 0xFFFF, .y_min = 0xFFFF, .x_max = 0xFFFF, .y_max = 0xFFFF, .bytes_per_line = 0xFFFF},
+         {.x_min = 0xFFFF,
+          .y_min = 0xFFFF,
+          .x_max = 0xFFFF,
+          .y_max = 0xFFFF,
+          .bytes_per_line = 0xFFFF},
          Expect::anything},
-        {"far right", {.x_min = 0, .x_max = 100, .y_max = 0, .bytes_per_line = 0xFFFF},
+        {"far right",
+         {.x_min = 0, .x_max = 100, .y_max = 0, .bytes_per_line = 0xFFFF},
          Expect::anything},
     };
     std::vector<std::uint8_t> body;
-    for (int i = 0; i < 3000; ++i) body.push_back(static_cast<std::uint8_t>(i % 5 == 0 ? 0xFF : i));
+    for (int i = 0; i < 3000; ++i)
+        body.push_back(static_cast<std::uint8_t>(i % 5 == 0 ? 0xFF : i));
     constexpr int kGuard = 8;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -244,7 +264,8 @@ TEST_F(PcxTest, HeadersOfEveryShapeStayInsideTheFrame) {
             EXPECT_EQ(frame[i], kUntouched);
             EXPECT_EQ(frame[kGuard + kPictureSize + i], kUntouched);
         }
-        if (c.frame == Expect::anything) continue;
+        if (c.frame == Expect::anything)
+            continue;
         for (int i = 0; i < kPictureSize; ++i) {
             const bool row_199 = i / kPictureWidth == 199;
             const std::uint8_t expected =
@@ -266,8 +287,10 @@ TEST_F(PcxTest, RefusesHeadersItCannotDecode) {
         const char* name;
         PcxSpec spec;
     } cases[] = {
-        {"manufacturer", {.manufacturer = 0x0B}}, {"version 1", {.version = 1}},
-        {"version 4", {.version = 4}},            {"encoding 2", {.encoding = 2}},
+        {"manufacturer", {.manufacturer = 0x0B}},
+        {"version 1", {.version = 1}},
+        {"version 4", {.version = 4}},
+        {"encoding 2", {.encoding = 2}},
         {"5 planes", {.planes = 5}},
     };
     for (const Case& c : cases) {
@@ -289,7 +312,8 @@ TEST_F(PcxTest, DecodesFilesOfAnIndependentEncoder) {
         std::ifstream pcx(base + ".pcx", std::ios::binary);
         std::ifstream ppm(base + ".ppm", std::ios::binary);
         ASSERT_TRUE(pcx && ppm);
-        const Decoded d = decode(std::vector<std::uint8_t>(std::istreambuf_iterator<char>(pcx), {}));
+        const Decoded d =
+            decode(std::vector<std::uint8_t>(std::istreambuf_iterator<char>(pcx), {}));
         std::string magic;
         int width = 0, height = 0, maximum = 0;
         ppm >> magic >> width >> height >> maximum;
@@ -314,7 +338,7 @@ TEST_F(PcxTest, DecodesFilesOfAnIndependentEncoder) {
 }
 
 class PcxFileTest : public MachineTest {
-protected:
+  protected:
     void SetUp() override {
         MachineTest::SetUp();
         pc::MachineConfig config;
@@ -322,6 +346,10 @@ protected:
         rebuild(config);
         reset_pcx();
         pcx_set_options("-e0 -c");
+    }
+    void TearDown() override {
+        reset_pcx();
+        MachineTest::TearDown();
     }
     ScratchDirectory scratch;
 };

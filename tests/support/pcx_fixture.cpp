@@ -29,7 +29,8 @@ std::vector<std::uint8_t> pcx_encode(const std::vector<std::uint8_t>& bytes) {
     std::vector<std::uint8_t> out;
     for (std::size_t i = 0; i < bytes.size();) {
         std::size_t run = 1;
-        while (i + run < bytes.size() && bytes[i + run] == bytes[i] && run < 63) ++run;
+        while (i + run < bytes.size() && bytes[i + run] == bytes[i] && run < 63)
+            ++run;
         if (run > 1 || bytes[i] >= 0xC0) {
             out.push_back(static_cast<std::uint8_t>(0xC0 | run));
         }
@@ -60,9 +61,11 @@ ScratchDirectory::~ScratchDirectory() {
     std::filesystem::remove_all(path_, ignored);
 }
 
-void ScratchDirectory::write(const std::string& name, const std::vector<std::uint8_t>& bytes) const {
+void ScratchDirectory::write(const std::string& name,
+                             const std::vector<std::uint8_t>& bytes) const {
     std::ofstream(path_ / name, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
 }
 
 void ScratchDirectory::write(const std::string& name, const std::string& text) const {

@@ -27,7 +27,7 @@ std::vector<std::uint8_t> pcx_file(const PcxSpec& spec, const std::vector<std::u
 
 // A fresh directory under the system's temporary directory, removed with the object.
 class ScratchDirectory {
-public:
+  public:
     ScratchDirectory();
     ~ScratchDirectory();
     ScratchDirectory(const ScratchDirectory&) = delete;
@@ -36,6 +36,6 @@ public:
     void write(const std::string& name, const std::vector<std::uint8_t>& bytes) const;
     void write(const std::string& name, const std::string& text) const;
 
-private:
+  private:
     std::filesystem::path path_;
 };
