@@ -7,10 +7,11 @@
 namespace pc {
 
 namespace {
-// One manager per machine; entries leave with their manager.
+// One manager per machine; entries leave with their manager. Never destroyed, so a
+// machine that outlives static destruction can still release its manager.
 std::map<Machine*, BlockManager*>& registry() {
-    static std::map<Machine*, BlockManager*> managers;
-    return managers;
+    static auto* const managers = new std::map<Machine*, BlockManager*>;
+    return *managers;
 }
 }  // namespace
 
