@@ -48,7 +48,7 @@ class BlockManager : public TimedDevice {
     // Releases every block and stops the manager.
     void stop();
 
-    // Inspection (tests and host).
+    // State for tests and the host.
     std::uint32_t block_size(std::uint32_t handle) const;  // 0 for an unknown handle
     int lock_count(std::uint32_t handle) const;
     bool changed(std::uint32_t handle) const;

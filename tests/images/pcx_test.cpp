@@ -81,9 +81,9 @@ TEST_F(PcxTest, PlacesPicturesInTheFrame) {
     };
     for (const Placement& c : cases) {
         SCOPED_TRACE(c.name);
-        PcxSpec spec{.x_min = c.x_min, .y_min = c.y_min, .x_max = c.x_max, .y_max = c.y_max};
+        PcxLayout layout{.x_min = c.x_min, .y_min = c.y_min, .x_max = c.x_max, .y_max = c.y_max};
         const int width = c.x_max - c.x_min + 1, height = c.y_max - c.y_min + 1;
-        const Decoded d = decode(pcx_file(spec, pcx_encode(pattern_rows(width, height, width))));
+        const Decoded d = decode(pcx_file(layout, pcx_encode(pattern_rows(width, height, width))));
         ASSERT_EQ(d.result, PcxResult::decoded);
         for (int row = 0; row < kPictureRows; ++row) {
             for (int column = 0; column < kPictureWidth; ++column) {
@@ -102,8 +102,9 @@ TEST_F(PcxTest, PlacesPicturesInTheFrame) {
 
 TEST_F(PcxTest, WithoutCentringPicturesStartAtColumnZeroAndTheirOwnTopRow) {
     reset_pcx();
-    PcxSpec spec{.x_min = 0, .y_min = 20, .x_max = 9, .y_max = 29};
-    const Decoded d = decode(pcx_file(spec, pcx_encode(pattern_rows(10, 10, 10)), ramp_palette()));
+    PcxLayout layout{.x_min = 0, .y_min = 20, .x_max = 9, .y_max = 29};
+    const Decoded d =
+        decode(pcx_file(layout, pcx_encode(pattern_rows(10, 10, 10)), ramp_palette()));
     EXPECT_EQ(d.at(0, 20), pattern(0, 0));
     EXPECT_EQ(d.at(9, 29), pattern(9, 9));
     EXPECT_EQ(d.at(0, 19), kUntouched);
@@ -120,12 +121,13 @@ TEST_F(PcxTest, ReadsThePaletteOnlyForVersions2And5WithEightBitPixels) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "version " << int(c.version) << " bits " << int(c.bits)
                                         << " planes " << int(c.planes));
-        PcxSpec spec{.version = c.version,
-                     .bits_per_pixel = c.bits,
-                     .x_max = 3,
-                     .y_max = 1,
-                     .planes = c.planes};
-        const Decoded d = decode(pcx_file(spec, pcx_encode(pattern_rows(4, 2, 4)), ramp_palette()));
+        PcxLayout layout{.version = c.version,
+                         .bits_per_pixel = c.bits,
+                         .x_max = 3,
+                         .y_max = 1,
+                         .planes = c.planes};
+        const Decoded d =
+            decode(pcx_file(layout, pcx_encode(pattern_rows(4, 2, 4)), ramp_palette()));
         ASSERT_EQ(d.result, PcxResult::decoded);
         if (c.read) {
             EXPECT_EQ(d.palette[0], 255 >> 2);
@@ -147,15 +149,16 @@ TEST_F(PcxTest, PaletteReadingOptions) {
         SCOPED_TRACE(c.options);
         reset_pcx();
         pcx_set_options(c.options);
-        PcxSpec spec{.x_max = 3, .y_max = 1};
-        const Decoded d = decode(pcx_file(spec, pcx_encode(pattern_rows(4, 2, 4)), ramp_palette()));
+        PcxLayout layout{.x_max = 3, .y_max = 1};
+        const Decoded d =
+            decode(pcx_file(layout, pcx_encode(pattern_rows(4, 2, 4)), ramp_palette()));
         EXPECT_EQ(d.palette[0] != kUntouched, c.read);
     }
 }
 
 TEST_F(PcxTest, PaletteIsKeptWhenTheFileIsTooShortToHoldOne) {
-    PcxSpec spec{.x_max = 3, .y_max = 1};
-    const Decoded d = decode(pcx_file(spec, pcx_encode(pattern_rows(4, 2, 4))));
+    PcxLayout layout{.x_max = 3, .y_max = 1};
+    const Decoded d = decode(pcx_file(layout, pcx_encode(pattern_rows(4, 2, 4))));
     EXPECT_EQ(d.palette[0], kUntouched);
     EXPECT_EQ(d.at(158, 99), pattern(0, 0));
 }
@@ -178,8 +181,8 @@ TEST_F(PcxTest, RunMarkers) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         reset_pictures();
-        PcxSpec spec{.version = 3, .encoding = c.encoding, .x_max = 3, .y_max = 0};
-        const Decoded d = decode(pcx_file(spec, c.body));
+        PcxLayout layout{.version = 3, .encoding = c.encoding, .x_max = 3, .y_max = 0};
+        const Decoded d = decode(pcx_file(layout, c.body));
         for (int x = 0; x < 4; ++x)
             EXPECT_EQ(d.at(158 + x, 99), c.pixels[x]) << "pixel " << x;
     }
@@ -187,8 +190,8 @@ TEST_F(PcxTest, RunMarkers) {
 
 TEST_F(PcxTest, RunsCrossRowsAndPaddingBytesAreDropped) {
     // 3 pixels wide, 4 bytes per line: a run of 8 covers row 0 with its pad and row 1.
-    PcxSpec spec{.x_max = 2, .y_max = 2, .bytes_per_line = 4};
-    const Decoded d = decode(pcx_file(spec, {0xC8, 0x09, 0x01, 0x02, 0x03, 0x04}));
+    PcxLayout layout{.x_max = 2, .y_max = 2, .bytes_per_line = 4};
+    const Decoded d = decode(pcx_file(layout, {0xC8, 0x09, 0x01, 0x02, 0x03, 0x04}));
     const int left = (319 - 2) / 2, top = (199 - 2) / 2;
     for (int y = 0; y < 2; ++y) {
         for (int x = 0; x < 3; ++x)
@@ -200,8 +203,8 @@ TEST_F(PcxTest, RunsCrossRowsAndPaddingBytesAreDropped) {
 }
 
 TEST_F(PcxTest, MissingPixelsOfAShortFileAreZero) {
-    PcxSpec spec{.encoding = 0, .x_max = 9, .y_max = 4};
-    const Decoded d = decode(pcx_file(spec, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}));
+    PcxLayout layout{.encoding = 0, .x_max = 9, .y_max = 4};
+    const Decoded d = decode(pcx_file(layout, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}));
     const int left = (319 - 9) / 2, top = (199 - 4) / 2;
     EXPECT_EQ(d.at(left + 9, top), 10);
     EXPECT_EQ(d.at(left + 1, top + 1), 12);
@@ -211,8 +214,8 @@ TEST_F(PcxTest, MissingPixelsOfAShortFileAreZero) {
 }
 
 TEST_F(PcxTest, OtherDepthsLeaveTheFrameButClearRow199) {
-    PcxSpec spec{.bits_per_pixel = 1, .x_max = 9, .y_max = 4, .planes = 4, .bytes_per_line = 2};
-    const Decoded d = decode(pcx_file(spec, std::vector<std::uint8_t>(40, 0x11)));
+    PcxLayout layout{.bits_per_pixel = 1, .x_max = 9, .y_max = 4, .planes = 4, .bytes_per_line = 2};
+    const Decoded d = decode(pcx_file(layout, std::vector<std::uint8_t>(40, 0x11)));
     ASSERT_EQ(d.result, PcxResult::decoded);
     for (int row = 0; row < kPictureRows; ++row) {
         for (int column = 0; column < kPictureWidth; ++column) {
@@ -225,7 +228,7 @@ TEST_F(PcxTest, HeadersOfEveryShapeStayInsideTheFrame) {
     enum class Expect { anything, untouched, untouched_but_row_199 };
     struct Case {
         const char* name;
-        PcxSpec spec;
+        PcxLayout layout;
         Expect frame;
     } cases[] = {
         {"65535 bytes per line",
@@ -255,7 +258,7 @@ TEST_F(PcxTest, HeadersOfEveryShapeStayInsideTheFrame) {
         // Guard bytes before and after the frame show a write outside it.
         std::vector<std::uint8_t> frame(kGuard + kPictureSize + kGuard, kUntouched);
         std::vector<std::uint8_t> palette(768);
-        std::vector<std::uint8_t> file = pcx_file(c.spec, body);
+        std::vector<std::uint8_t> file = pcx_file(c.layout, body);
         std::FILE* stream = fmemopen(file.data(), file.size(), "rb");
         ASSERT_EQ(pcx_decode_stream(stream, frame.data() + kGuard, palette.data()),
                   PcxResult::decoded);
@@ -274,7 +277,7 @@ TEST_F(PcxTest, HeadersOfEveryShapeStayInsideTheFrame) {
         }
     }
     // Zero bytes per line: rows are passed over with nothing written.
-    std::vector<std::uint8_t> file = pcx_header(PcxSpec{.x_max = 99, .y_max = 9});
+    std::vector<std::uint8_t> file = pcx_header(PcxLayout{.x_max = 99, .y_max = 9});
     file[66] = file[67] = 0;
     file.insert(file.end(), body.begin(), body.end());
     const Decoded d = decode(file);
@@ -285,7 +288,7 @@ TEST_F(PcxTest, HeadersOfEveryShapeStayInsideTheFrame) {
 TEST_F(PcxTest, RefusesHeadersItCannotDecode) {
     struct Case {
         const char* name;
-        PcxSpec spec;
+        PcxLayout layout;
     } cases[] = {
         {"manufacturer", {.manufacturer = 0x0B}},
         {"version 1", {.version = 1}},
@@ -295,7 +298,7 @@ TEST_F(PcxTest, RefusesHeadersItCannotDecode) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(decode(pcx_file(c.spec, {1, 2, 3})).result, PcxResult::illegal_header);
+        EXPECT_EQ(decode(pcx_file(c.layout, {1, 2, 3})).result, PcxResult::illegal_header);
     }
     EXPECT_EQ(decode(std::vector<std::uint8_t>(127, 0x0A)).result, PcxResult::too_short);
 }
@@ -361,7 +364,7 @@ TEST_F(PcxFileTest, BadFilesEndTheRunWithCode1) {
         const char* message;
     } cases[] = {
         {"short.pcx", std::vector<std::uint8_t>(127, 0x0A), "PCX file too short"},
-        {"bad.pcx", pcx_file(PcxSpec{.version = 4}, {1}), "Illegal PCX header"},
+        {"bad.pcx", pcx_file(PcxLayout{.version = 4}, {1}), "Illegal PCX header"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -383,7 +386,7 @@ TEST_F(PcxFileTest, MissingFileChangesNothingAndNamesIgnoreCase) {
     EXPECT_EQ(picture, std::vector<std::uint8_t>(kPictureSize, kUntouched));
     EXPECT_EQ(palette, std::vector<std::uint8_t>(768, kUntouched));
 
-    scratch.write("Small.PCX", pcx_file(PcxSpec{.x_max = 1, .y_max = 0}, {3, 4}, ramp_palette()));
+    scratch.write("Small.PCX", pcx_file(PcxLayout{.x_max = 1, .y_max = 0}, {3, 4}, ramp_palette()));
     pcx_decode("SMALL.pcx", picture.data(), palette.data());
     EXPECT_EQ(picture[99 * 320 + 159], 3);
     EXPECT_EQ(palette[0], 63);

@@ -44,7 +44,7 @@ std::vector<std::uint8_t> small_pcx(std::uint8_t index, std::uint8_t r, std::uin
     std::vector<std::uint8_t> palette;
     for (int i = 0; i < 256; ++i)
         palette.insert(palette.end(), {r, g, b});
-    return pcx_file(PcxSpec{.x_max = 3, .y_max = 1},
+    return pcx_file(PcxLayout{.x_max = 3, .y_max = 1},
                     pcx_encode(std::vector<std::uint8_t>(8, index)), palette);
 }
 

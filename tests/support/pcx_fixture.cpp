@@ -3,24 +3,24 @@
 #include <cstdlib>
 #include <fstream>
 
-std::vector<std::uint8_t> pcx_header(const PcxSpec& spec) {
+std::vector<std::uint8_t> pcx_header(const PcxLayout& layout) {
     std::vector<std::uint8_t> header(128, 0);
     auto word = [&](int offset, std::uint16_t value) {
         header[offset] = static_cast<std::uint8_t>(value);
         header[offset + 1] = static_cast<std::uint8_t>(value >> 8);
     };
-    header[0] = spec.manufacturer;
-    header[1] = spec.version;
-    header[2] = spec.encoding;
-    header[3] = spec.bits_per_pixel;
-    word(4, spec.x_min);
-    word(6, spec.y_min);
-    word(8, spec.x_max);
-    word(10, spec.y_max);
-    header[65] = spec.planes;
+    header[0] = layout.manufacturer;
+    header[1] = layout.version;
+    header[2] = layout.encoding;
+    header[3] = layout.bits_per_pixel;
+    word(4, layout.x_min);
+    word(6, layout.y_min);
+    word(8, layout.x_max);
+    word(10, layout.y_max);
+    header[65] = layout.planes;
     const std::uint16_t bytes_per_line =
-        spec.bytes_per_line != 0 ? spec.bytes_per_line
-                                 : static_cast<std::uint16_t>(spec.x_max - spec.x_min + 1);
+        layout.bytes_per_line != 0 ? layout.bytes_per_line
+                                   : static_cast<std::uint16_t>(layout.x_max - layout.x_min + 1);
     word(66, bytes_per_line);
     return header;
 }
@@ -40,9 +40,9 @@ std::vector<std::uint8_t> pcx_encode(const std::vector<std::uint8_t>& bytes) {
     return out;
 }
 
-std::vector<std::uint8_t> pcx_file(const PcxSpec& spec, const std::vector<std::uint8_t>& body,
+std::vector<std::uint8_t> pcx_file(const PcxLayout& layout, const std::vector<std::uint8_t>& body,
                                    const std::vector<std::uint8_t>& palette) {
-    std::vector<std::uint8_t> file = pcx_header(spec);
+    std::vector<std::uint8_t> file = pcx_header(layout);
     file.insert(file.end(), body.begin(), body.end());
     if (palette.size() == 768) {
         file.push_back(0x0C);
