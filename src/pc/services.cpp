@@ -54,10 +54,11 @@ std::uint8_t inp(std::uint16_t port) {
     return value;
 }
 
+// Writes take effect before the poll, so an unmask or EOI is answered at once.
 void outp(std::uint16_t port, std::uint8_t value) {
     pc::Machine& m = pc::machine();
-    m.poll();
     m.ports().write(port, value);
+    m.poll();
 }
 
 std::uint16_t inpw(std::uint16_t port) {
@@ -68,8 +69,8 @@ std::uint16_t inpw(std::uint16_t port) {
 
 void outpw(std::uint16_t port, std::uint16_t value) {
     pc::Machine& m = pc::machine();
-    m.poll();
     m.ports().write_word(port, value);
+    m.poll();
 }
 
 void disable() {
