@@ -218,31 +218,37 @@ bool take_saved_setting() {
 }
 
 void paste_rectangle() {
-    const int x1 = morvane_rand() % 270;
-    const int y1 = morvane_rand() % 154;
-    const int x2 = morvane_rand() % 270;
-    const int y2 = morvane_rand() % 154;
-    int w = morvane_rand() % 270 + 50;
-    int h = morvane_rand() % 154 + 50;
-    if (x1 + w >= kPictureWidth)
-        w = kPictureWidth - 1 - x1;
-    if (y1 + h >= kPictureRows)
-        h = kPictureRows - 1 - y1;
-    if (x2 + w >= kPictureWidth)
-        w = kPictureWidth - 1 - x2;
-    if (y2 + h >= kPictureRows)
-        h = kPictureRows - 1 - y2;
-    if (w & 1)
-        --w;
-    for (int r = 0; r < h; ++r) {
-        store_copy_out(work_picture + (y2 + r) * kPictureWidth + x2,
+    PasteRectangle drawn;
+    drawn.x1 = morvane_rand() % 270;
+    drawn.y1 = morvane_rand() % 154;
+    drawn.x2 = morvane_rand() % 270;
+    drawn.y2 = morvane_rand() % 154;
+    drawn.w = morvane_rand() % 270 + 50;
+    drawn.h = morvane_rand() % 154 + 50;
+    const PasteRectangle r = clip_paste_rectangle(drawn);
+    for (int row = 0; row < r.h; ++row) {
+        store_copy_out(work_picture + (r.y2 + row) * kPictureWidth + r.x2,
                        picture_blocks[current_picture],
-                       static_cast<std::uint16_t>((y1 + r) * kPictureWidth + x1),
-                       static_cast<std::uint16_t>(w));
+                       static_cast<std::uint16_t>((r.y1 + row) * kPictureWidth + r.x1),
+                       static_cast<std::uint16_t>(r.w));
     }
 }
 
 }  // namespace
+
+PasteRectangle clip_paste_rectangle(PasteRectangle r) {
+    if (r.x1 + r.w >= kPictureWidth)
+        r.w = kPictureWidth - 1 - r.x1;
+    if (r.y1 + r.h >= kPictureRows)
+        r.h = kPictureRows - 1 - r.y1;
+    if (r.x2 + r.w >= kPictureWidth)
+        r.w = kPictureWidth - 1 - r.x2;
+    if (r.y2 + r.h >= kPictureRows)
+        r.h = kPictureRows - 1 - r.y2;
+    if (r.w & 1)
+        --r.w;
+    return r;
+}
 
 std::int16_t read_key() {
     if (!bios_key_ready()) {

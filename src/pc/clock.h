@@ -8,7 +8,7 @@
 namespace pc {
 
 class Clock {
-public:
+  public:
     virtual ~Clock() = default;
     virtual Nanoseconds now() const = 0;
     virtual bool is_virtual() const = 0;
@@ -20,28 +20,28 @@ public:
 
 // Time that moves only when the program polls: a fixed quantum per poll, jumps on waits.
 class VirtualClock : public Clock {
-public:
+  public:
     explicit VirtualClock(Nanoseconds quantum) : quantum_(quantum) {}
     Nanoseconds now() const override { return now_; }
     bool is_virtual() const override { return true; }
     void tick() override { now_ += quantum_; }
     void wait_until(Nanoseconds when) override;
 
-private:
+  private:
     Nanoseconds quantum_;
     Nanoseconds now_ = 0;
 };
 
 // The host's monotonic clock, counted from the moment the clock was built.
 class LiveClock : public Clock {
-public:
+  public:
     LiveClock();
     Nanoseconds now() const override;
     bool is_virtual() const override { return false; }
     void tick() override {}
     void wait_until(Nanoseconds when) override;
 
-private:
+  private:
     std::chrono::steady_clock::time_point start_;
 };
 

@@ -144,13 +144,13 @@ namespace {
 // Marks the machine as inside a poll for as long as the guard lives, so that handlers
 // touching ports do not deliver interrupts recursively.
 class PollGuard {
-public:
+  public:
     explicit PollGuard(bool& flag) : flag_(flag) { flag_ = true; }
     ~PollGuard() { flag_ = false; }
     PollGuard(const PollGuard&) = delete;
     PollGuard& operator=(const PollGuard&) = delete;
 
-private:
+  private:
     bool& flag_;
 };
 

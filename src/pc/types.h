@@ -27,7 +27,7 @@ using InterruptHandler = void (*)(Registers&);
 
 // A device on the I/O port bus.
 class IoDevice {
-public:
+  public:
     virtual ~IoDevice() = default;
     virtual std::uint8_t read(std::uint16_t port) = 0;
     virtual void write(std::uint16_t port, std::uint8_t value) = 0;
@@ -35,7 +35,7 @@ public:
 
 // A device whose state moves with time (timer, retrace, DMA transfers, CD audio).
 class TimedDevice {
-public:
+  public:
     virtual ~TimedDevice() = default;
     // Bring the device up to machine time `now` (never goes backwards).
     virtual void advance_to(Nanoseconds now) = 0;

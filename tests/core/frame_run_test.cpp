@@ -35,12 +35,18 @@ int scripted_fetch(int) {
     return 1;
 }
 void no_op() {}
-int no_level(int) { return 0; }
+int no_level(int) {
+    return 0;
+}
 void no_set_level(int, int) {}
 void no_input(int) {}
 
-void count_flame() { ++flames_run; }
-void count_wave() { ++waves_run; }
+void count_flame() {
+    ++flames_run;
+}
+void count_wave() {
+    ++waves_run;
+}
 void count_display() {
     ++displays_run;
     if (displays_run == key_after_display) {
@@ -49,15 +55,15 @@ void count_display() {
 }
 
 class FrameRunTest : public MachineTest {
-protected:
+  protected:
     void SetUp() override {
         MachineTest::SetUp();
         script.clear();
         script_position = 0;
         flames_run = waves_run = displays_run = 0;
         key_after_display = -1;
-        audio_driver = AudioDriver{no_op, no_op, scripted_fetch, no_level, no_set_level,
-                                   no_level, no_input};
+        audio_driver =
+            AudioDriver{no_op, no_op, scripted_fetch, no_level, no_set_level, no_level, no_input};
         flame_fn = count_flame;
         wave_fn = count_wave;
         display_fn = count_display;

@@ -33,8 +33,8 @@ TEST(Tables, DecayTable) {
 TEST(Tables, SineTableTwoPeriodsTruncated) {
     build_sine_table();
     EXPECT_EQ(sine_table[0], 0);
-    EXPECT_EQ(sine_table[40], 127);   // 128 * sin(1.5708) = 127.99..
-    EXPECT_EQ(sine_table[80], 0);     // sin(3.1416) is a hair below zero: truncates to 0
+    EXPECT_EQ(sine_table[40], 127);  // 128 * sin(1.5708) = 127.99..
+    EXPECT_EQ(sine_table[80], 0);    // sin(3.1416) is a hair below zero: truncates to 0
     EXPECT_EQ(sine_table[120], -127);
     EXPECT_EQ(sine_table[200], 127);  // second period
     EXPECT_EQ(sine_table[10], 48);    // 128 * sin(0.3927) = 48.98

@@ -18,7 +18,7 @@ namespace {
 namespace fs = std::filesystem;
 
 class DosTest : public PcTest {
-protected:
+  protected:
     void SetUp() override {
         char templ[] = "/tmp/pc_dos_XXXXXX";
         ASSERT_NE(::mkdtemp(templ), nullptr);

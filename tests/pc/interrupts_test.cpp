@@ -31,7 +31,7 @@ void record_irq9(pc::Registers&) {
 }
 
 class InterruptTest : public PcTest {
-protected:
+  protected:
     void SetUp() override {
         PcTest::SetUp();
         delivered.clear();

@@ -60,7 +60,7 @@ TEST_F(KeyboardTest, ExtendedKeysReachGetchAsZeroThenScanCode) {
 }
 
 class CountingHost : public pc::HostHooks {
-public:
+  public:
     void key_wait(pc::Machine& machine) override {
         ++waits;
         if (type_after > 0 && waits == type_after)

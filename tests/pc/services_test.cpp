@@ -80,7 +80,7 @@ void second_registered() {
 }
 
 class ExitHost : public pc::HostHooks {
-public:
+  public:
     void program_exit(pc::Machine&, int code) override {
         exit_code = code;
         list_done_before = exit_order.size();

@@ -9,7 +9,7 @@
 #include "pc/machine.h"
 
 class MachineTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override;
     void TearDown() override;
     // Builds a new machine with `config` (exit_throws is always set) and installs it.
@@ -18,6 +18,6 @@ protected:
     // The text screen row as a string of 80 characters.
     std::string text_row(int row);
 
-private:
+  private:
     std::unique_ptr<pc::Machine> machine_;
 };

@@ -9,7 +9,7 @@
 #include "pc/machine.h"
 
 class PcTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { build(pc::MachineConfig{}); }
     void TearDown() override {
         pc::install(nullptr);
@@ -25,6 +25,6 @@ protected:
     }
     pc::Machine& m() { return *machine_; }
 
-private:
+  private:
     std::unique_ptr<pc::Machine> machine_;
 };
