@@ -116,8 +116,10 @@ void video_write(std::uint16_t offset, const std::uint8_t* source, std::uint32_t
     constexpr std::uint32_t kWindow = 65536;
     // Never past the window: what does not fit is dropped, as it would wrap on the bus.
     const std::uint32_t count = std::min<std::uint32_t>(length, kWindow - offset);
-    if (count > 0 && source)
+    if (count > 0 && source) {
         std::memcpy(m.vga().graphics_window() + offset, source, count);
+        m.vga().note_change();
+    }
     const std::uint32_t rate = m.config().vga_bytes_per_second;
     if (rate > 0) {
         m.spend(static_cast<pc::Nanoseconds>(static_cast<unsigned __int128>(count) * pc::kSecond /

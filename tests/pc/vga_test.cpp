@@ -32,27 +32,35 @@ pc::Registers vbe(std::uint16_t function, std::uint16_t bx = 0, std::uint16_t cx
 
 TEST_F(VgaTest, DacTakesColoursAndAModeSetResetsIt) {
     outp(0x3C6, 0xFF);
-    outp(0x3C8, 200);
+    outp(0x3C8, 250);
     for (std::uint8_t v : {10, 20, 30, 40, 50, 0xFF})
         outp(0x3C9, v);
     const auto& dac = m().vga().dac();
-    EXPECT_EQ(dac[200], (std::array<std::uint8_t, 3>{10, 20, 30}));
-    EXPECT_EQ(dac[201], (std::array<std::uint8_t, 3>{40, 50, 63}));  // 6 bits kept
-    outp(0x3C7, 201);
+    EXPECT_EQ(dac[250], (std::array<std::uint8_t, 3>{10, 20, 30}));
+    EXPECT_EQ(dac[251], (std::array<std::uint8_t, 3>{40, 50, 63}));  // 6 bits kept
+    outp(0x3C7, 251);
     EXPECT_EQ(inp(0x3C9), 40);
     EXPECT_EQ(inp(0x3C9), 50);
     EXPECT_EQ(inp(0x3C9), 63);
-    EXPECT_EQ(inp(0x3C9), 0);  // entry 202 follows
+    EXPECT_EQ(inp(0x3C9), 0);  // entry 252 follows
 
     outp(0x3C6, 0x0F);
     bios_set_mode(0x13);
     EXPECT_EQ(m().vga().pel_mask(), 0xFF);
-    EXPECT_EQ(dac[200], (std::array<std::uint8_t, 3>{0, 0, 0}));
+    EXPECT_EQ(dac[250], (std::array<std::uint8_t, 3>{0, 0, 0}));
     EXPECT_EQ(dac[15], (std::array<std::uint8_t, 3>{63, 63, 63}));
+    EXPECT_EQ(dac[6], (std::array<std::uint8_t, 3>{42, 21, 0}));
     EXPECT_EQ(dac[31], (std::array<std::uint8_t, 3>{63, 63, 63}));  // end of the grey ramp
+    EXPECT_EQ(dac[32], (std::array<std::uint8_t, 3>{0, 0, 63}));    // the hue rings
+    EXPECT_EQ(dac[40], (std::array<std::uint8_t, 3>{63, 0, 0}));
     bios_set_mode(0x03);
+    // The sixteen text colours where the attribute controller looks for them.
     EXPECT_EQ(dac[1], (std::array<std::uint8_t, 3>{0, 0, 42}));
     EXPECT_EQ(dac[7], (std::array<std::uint8_t, 3>{42, 42, 42}));
+    EXPECT_EQ(dac[20], (std::array<std::uint8_t, 3>{42, 21, 0}));  // brown
+    EXPECT_EQ(dac[56], (std::array<std::uint8_t, 3>{21, 21, 21}));
+    EXPECT_EQ(dac[62], (std::array<std::uint8_t, 3>{63, 63, 21}));
+    EXPECT_EQ(dac[63], (std::array<std::uint8_t, 3>{63, 63, 63}));
 }
 
 TEST_F(VgaTest, ModeSetsClearUnlessBitSevenAsks) {
@@ -208,6 +216,13 @@ TEST_F(VgaTest, TextAndGraphicsViewsDoNotOverlap) {
     const std::uint8_t junk[4] = {1, 2, 3, 4};
     video_write(0, junk, 4);
     EXPECT_EQ(m().vga().video_memory()[0], ' ');
+    // Text written through a kept pointer is seen as a change; reading is not one.
+    std::uint8_t* cells = text_video_memory();
+    const std::uint64_t before = m().vga().change_count();
+    EXPECT_EQ(m().vga().change_count(), before);
+    cells[2] = 'Q';
+    EXPECT_EQ(m().vga().change_count(), before + 1);
+    EXPECT_EQ(m().vga().change_count(), before + 1);
     bios_set_cursor(90, 30);
     EXPECT_EQ(m().vga().cursor_column(), 79);
     EXPECT_EQ(m().vga().cursor_row(), 24);
