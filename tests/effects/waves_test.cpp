@@ -111,7 +111,8 @@ TEST_F(WavesTest, SilentBlockDrawsTheRestingPictureOfEveryWave) {
         SetUp();
         fill_block(128, 128);
         run(c.wave);
-        const std::uint8_t expected = c.wave == 20 ? sine_colour : 255;
+        // "Spike" colours by the amplitude: colour(0) = 127.
+        const std::uint8_t expected = c.wave == 20 ? sine_colour : (c.wave == 8 ? 127 : 255);
         int mismatches = 0;
         for (int y = 0; y < kPictureRows && mismatches < 3; ++y) {
             for (int x = 0; x < kPictureWidth && mismatches < 3; ++x) {
@@ -137,7 +138,8 @@ TEST_F(WavesTest, SpikeLBarLengthFollowsTheAmplitude) {
         fill_block(128, 128);
         set_frame(0, c.value, 128);
         run(4);
-        const auto colour = static_cast<std::uint8_t>(255 - std::abs(128 - c.value));
+        const int a = std::abs(128 - c.value);  // the bar's colour is colour(a)
+        const auto colour = static_cast<std::uint8_t>(255 - std::abs(128 - a));
         for (int y = 0; y < kPictureRows; ++y) {
             const bool in_bar = y >= c.top_row && y <= 200;
             EXPECT_EQ(pixel(0, y), in_bar ? colour : kBackground) << c.value << " row " << y;
