@@ -13,6 +13,7 @@
 #include "core/random.h"
 #include "effects/effect_table.h"
 #include "effects/pictures.h"
+#include "effects/translate.h"
 #include "palette/palette_bank.h"
 #include "pc/services.h"
 #include "platform/pc_services.h"
@@ -29,25 +30,44 @@ constexpr int kReservedValue = 15;
 // The fields of the line in their order; the reserved value 15 has none.
 std::int16_t* value_field(int i) {
     switch (i) {
-        case 0: return &settings.mintime;
-        case 1: return &settings.randtime;
-        case 2: return &settings.quiet;
-        case 3: return &settings.palette_table;
-        case 4: return &settings.flame;
-        case 5: return &settings.display;
-        case 6: return &settings.locked;
-        case 7: return &settings.silence_level;
-        case 8: return &settings.m_key_mode;
-        case 9: return &settings.fft;
-        case 10: return &settings.fft_active;
-        case 11: return &settings.beatlevel;
-        case 12: return &settings.beatframes;
-        case 13: return &settings.wave;
-        case 14: return &settings.current_wave;
-        case 16: return &settings.palette;
-        case 18: return &settings.stereo;
-        case 19: return &settings.translate;
-        default: return nullptr;
+        case 0:
+            return &settings.mintime;
+        case 1:
+            return &settings.randtime;
+        case 2:
+            return &settings.quiet;
+        case 3:
+            return &settings.palette_table;
+        case 4:
+            return &settings.flame;
+        case 5:
+            return &settings.display;
+        case 6:
+            return &settings.locked;
+        case 7:
+            return &settings.silence_level;
+        case 8:
+            return &settings.m_key_mode;
+        case 9:
+            return &settings.fft;
+        case 10:
+            return &settings.fft_active;
+        case 11:
+            return &settings.beatlevel;
+        case 12:
+            return &settings.beatframes;
+        case 13:
+            return &settings.wave;
+        case 14:
+            return &settings.current_wave;
+        case 16:
+            return &settings.palette;
+        case 18:
+            return &settings.stereo;
+        case 19:
+            return &settings.translate;
+        default:
+            return nullptr;
     }
 }
 
@@ -70,7 +90,9 @@ void keep_in_range() {
     settings.beatlevel = clamp(settings.beatlevel, 0, INT16_MAX);
     settings.beatframes = clamp(settings.beatframes, 0, INT16_MAX);
     settings.stereo = settings.stereo != 0;
-    settings.translate = clamp(settings.translate, 0, INT16_MAX);
+    if (settings.translate < 0 || settings.translate >= table_choices) {
+        settings.translate = 0;
+    }
 }
 
 void capture(SavedSetting& entry) {
