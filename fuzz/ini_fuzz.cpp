@@ -18,7 +18,7 @@
 namespace {
 
 class EnterHost : public pc::HostHooks {
-public:
+  public:
     void key_wait(pc::Machine& machine) override {
         machine.keyboard().push(pc::scan::kEnter, '\r');
     }
@@ -51,18 +51,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     reset_settings();
     reset_effect_tables();
     reset_saved_settings();
-    pc::MachineConfig config;
-    config.current_directory = directory;
-    config.exit_throws = true;
-    pc::Machine machine(config);
-    EnterHost host;
-    machine.set_host(&host);
-    pc::install(&machine);
+    // One machine for the whole run: building one per input would dominate the time.
+    static pc::Machine* machine = [&directory] {
+        pc::MachineConfig config;
+        config.current_directory = directory;
+        config.exit_throws = true;
+        auto* built = new pc::Machine(config);
+        static EnterHost host;
+        built->set_host(&host);
+        pc::install(built);
+        return built;
+    }();
+    machine->keyboard().clear();
     try {
         ini_read("MORVANE.INI");
     } catch (const pc::ProgramExit&) {
         // The reader never ends the program; an exit here is still no crash.
     }
-    pc::install(nullptr);
     return 0;
 }

@@ -110,16 +110,25 @@ void show_and_wait() {
     delay_ms(500);
 }
 
-// True when the file is not empty and its last byte is not a line feed.
+// Readies the end of the file for a record: a DOS end-of-file mark (Ctrl-Z) left by an
+// editor is removed, as the DOS library's text append did, since the reader would stop there
+// and never see the record. True when the file then does not end with a line feed.
 bool needs_line_feed(std::FILE* file) {
     if (std::fseek(file, 0, SEEK_END) != 0) {
         return false;
     }
-    const long size = std::ftell(file);
-    if (size <= 0 || std::fseek(file, -1, SEEK_END) != 0) {
-        return false;
+    long size = std::ftell(file);
+    while (size > 0 && std::fseek(file, size - 1, SEEK_SET) == 0) {
+        const int last = std::fgetc(file);
+        if (last != 0x1A) {
+            return last != '\n';
+        }
+        if (ftruncate(fileno(file), size - 1) != 0) {
+            return false;
+        }
+        --size;
     }
-    return std::fgetc(file) != '\n';
+    return false;
 }
 
 // Appends `text` with one write; on failure the file is cut back to its old length so no
@@ -127,7 +136,6 @@ bool needs_line_feed(std::FILE* file) {
 bool append_record(std::FILE* file, const char* text, std::size_t length) {
     std::fseek(file, 0, SEEK_END);
     const long size = std::ftell(file);
-    std::setvbuf(file, nullptr, _IONBF, 0);
     const bool written = std::fwrite(text, 1, length, file) == length;
     if (!written && size >= 0) {
         if (ftruncate(fileno(file), size) != 0) {
@@ -248,6 +256,7 @@ void write_saved_setting() {
         show_and_wait();
         return;
     }
+    std::setvbuf(file, nullptr, _IONBF, 0);  // the record goes out in one write
     std::memset(work_picture, 0, kPictureSize);
     stamp_text(0, 0, 2, 255, "Adding to inifile");
     if (saved_count >= kSavedSlots) {
@@ -264,7 +273,8 @@ void write_saved_setting() {
     const int length = std::snprintf(record, sizeof record,
                                      "%s[oldini]\n; Auto Added from Morvane v5.3\noldini=%s\n\n",
                                      needs_line_feed(file) ? "\n" : "", line);
-    const bool written = append_record(file, record, static_cast<std::size_t>(length));
+    const bool written = length > 0 && length < static_cast<int>(sizeof record) &&
+                         append_record(file, record, static_cast<std::size_t>(length));
     const bool closed = std::fclose(file) == 0;
     if (written && closed) {
         saved_settings[saved_count++] = entry;

@@ -106,6 +106,17 @@ TEST_F(SavedTest, FileWithoutFinalLineFeedGetsOneBeforeTheRecord) {
     EXPECT_EQ(host.waits, 0);
 }
 
+TEST_F(SavedTest, EndOfFileMarkIsRemovedSoTheRecordIsRead) {
+    write_file("MORVANE.INI", "[general]\r\nlocked=on\x1a");
+    distinct_settings();
+    write_saved_setting();
+    EXPECT_EQ(read_file("MORVANE.INI"),
+              std::string("[general]\r\nlocked=on\n") + kHeader + expected_line());
+    reset_saved_settings();
+    ini_read("MORVANE.INI");
+    EXPECT_EQ(saved_count, 1);
+}
+
 TEST_F(SavedTest, FullTableWritesNothing) {
     write_file("MORVANE.INI", "[general]\n");
     saved_count = kSavedSlots;
