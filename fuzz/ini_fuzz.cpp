@@ -24,14 +24,16 @@ class EnterHost : public pc::HostHooks {
     }
 };
 
+// A memory-backed directory where there is one: a disk file per input is far slower.
 std::string fuzz_directory() {
     static std::string directory = [] {
-        char pattern[] = "/tmp/morvane-ini-fuzz-XXXXXX";
-        const char* made = mkdtemp(pattern);
-        if (made == nullptr) {
-            std::abort();
+        for (const char* base : {"/dev/shm", "/tmp"}) {
+            std::string pattern = std::string(base) + "/morvane-ini-fuzz-XXXXXX";
+            if (mkdtemp(pattern.data()) != nullptr) {
+                return pattern;
+            }
         }
-        return std::string(made);
+        std::abort();
     }();
     return directory;
 }

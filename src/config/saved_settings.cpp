@@ -25,7 +25,6 @@ namespace {
 
 constexpr const char* kIniFile = "MORVANE.INI";
 constexpr int kUnsignedValue = 17;  // the sampling rate
-constexpr int kReservedValue = 15;
 
 // The fields of the line in their order; the reserved value 15 has none.
 std::int16_t* value_field(int i) {
