@@ -200,9 +200,3 @@ int parse_command_line(int argc, char** argv) {
 int first_unread_argument() {
     return option_index;
 }
-
-void print_usage_lines() {
-    bios_set_cursor(0, 23);
-    cprintf("Morvane: Command line options\n");
-    cprintf("Please read Morvane.DOC for a complete list of commands");
-}
