@@ -41,11 +41,11 @@ struct SbState {
     std::uint16_t ring_segment = 0;  // 0: no ring
     std::uint32_t ring_linear = 0;
     std::uint8_t* block_table[kSbMaxBlocks] = {};
-    volatile std::uint8_t ring_read = 0;
-    volatile std::uint8_t ring_write = 0;
-    volatile std::int16_t ring_filled = 0;
-    volatile std::int16_t overruns = 0;
-    volatile std::int16_t idle = 1;
+    std::uint8_t ring_read = 0;
+    std::uint8_t ring_write = 0;
+    std::int16_t ring_filled = 0;
+    std::int16_t overruns = 0;
+    std::int16_t idle = 1;
 
     // Driver state.
     int speaker_on = 0;
