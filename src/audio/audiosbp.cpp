@@ -5,11 +5,13 @@
 #include <cstring>
 
 #include "audio/audio.h"
+#include "audio/trigger.h"
 #include "config/settings.h"
 #include "pc/dos.h"
 #include "pc/machine.h"
 #include "pc/services.h"
 #include "platform/pc_services.h"
+#include "screens/screens.h"
 
 const SbCaps sb_caps[5] = {
     {0, 0, 0, 0, 0, 0, 0},
@@ -24,19 +26,25 @@ SbState sbp;
 namespace {
 
 // Port offsets from the base.
-constexpr int kMixerIndex = 0x4, kMixerData = 0x5, kReset = 0x6, kReadData = 0xA,
-              kWriteData = 0xC, kReadStatus = 0xE;
+constexpr int kMixerIndex = 0x4, kMixerData = 0x5, kReset = 0x6, kReadData = 0xA, kWriteData = 0xC,
+              kReadStatus = 0xE;
 constexpr int kBlockCount = 2;
 constexpr std::size_t kVoiceBufferSize = 2 * DMA_BLOCK_LEN;
 constexpr std::uint16_t kMaxTotal = 64000;
 constexpr int kOverrunLimit = 16;
 
-std::uint16_t port(int offset) { return static_cast<std::uint16_t>(sbp.port + offset); }
+std::uint16_t port(int offset) {
+    return static_cast<std::uint16_t>(sbp.port + offset);
+}
 
-const SbCaps& caps() { return sb_caps[sbp.dsp_major > 4 ? 4 : sbp.dsp_major]; }
+const SbCaps& caps() {
+    return sb_caps[sbp.dsp_major > 4 ? 4 : sbp.dsp_major];
+}
 
 // A delay of at least 50 ms after a DSP reset and a speaker change.
-void settle() { delay_ms(50); }
+void settle() {
+    delay_ms(50);
+}
 
 // Polls the write status until the DSP is ready, at most limit - 1 polls.
 void wait_write_ready(std::uint16_t limit) {
@@ -93,7 +101,8 @@ constexpr std::uint16_t kDmaMask8 = 0x0A, kDmaMode8 = 0x0B, kDmaFlipFlop8 = 0x0C
 constexpr std::uint16_t kDmaMask16 = 0xD4;
 
 void mask_dma8() {
-    if (sbp.dma8 >= 0 && sbp.dma8 <= 3) outp(kDmaMask8, static_cast<std::uint8_t>(4 | sbp.dma8));
+    if (sbp.dma8 >= 0 && sbp.dma8 <= 3)
+        outp(kDmaMask8, static_cast<std::uint8_t>(4 | sbp.dma8));
 }
 
 void mask_dma16() {
@@ -104,7 +113,8 @@ void mask_dma16() {
 
 // Single transfers, auto-initialised, device to memory, over the whole ring.
 void program_dma8() {
-    if (sbp.dma8 < 0 || sbp.dma8 > 3) return;
+    if (sbp.dma8 < 0 || sbp.dma8 > 3)
+        return;
     const int ch = sbp.dma8;
     const std::uint16_t count = static_cast<std::uint16_t>(sbp.total - 1);
     outp(kDmaMask8, static_cast<std::uint8_t>(4 | ch));
@@ -118,10 +128,13 @@ void program_dma8() {
     outp(kDmaMask8, static_cast<std::uint8_t>(ch));
 }
 
-bool irq_is_high() { return sbp.irq >= 8; }
+bool irq_is_high() {
+    return sbp.irq >= 8;
+}
 
 void end_of_interrupt() {
-    if (irq_is_high()) outp(0xA0, 0x20);
+    if (irq_is_high())
+        outp(0xA0, 0x20);
     outp(0x20, 0x20);
 }
 
@@ -211,17 +224,18 @@ void allocate_ring() {
     const std::uint16_t paragraphs = static_cast<std::uint16_t>((sbp.total + 1 + 15) / 16);
     std::uint16_t largest = 0;
     std::uint16_t segment = dos_allocate(paragraphs, &largest);
-    if (segment == 0) no_page_safe_ring();
+    if (segment == 0)
+        no_page_safe_ring();
     if (crosses_page(segment, sbp.total)) {
         // Keep the part below the boundary allocated so that the next block lands above it.
         const std::uint32_t linear = std::uint32_t{segment} << 4;
-        const std::uint16_t below =
-            static_cast<std::uint16_t>((0x10000 - (linear & 0xFFFF)) / 16);
+        const std::uint16_t below = static_cast<std::uint16_t>((0x10000 - (linear & 0xFFFF)) / 16);
         dos_shrink(segment, below);
         const std::uint16_t second = dos_allocate(paragraphs, &largest);
         dos_free(segment);
         if (second == 0 || crosses_page(second, sbp.total)) {
-            if (second != 0) dos_free(second);
+            if (second != 0)
+                dos_free(second);
             no_page_safe_ring();
         }
         segment = second;
@@ -230,17 +244,17 @@ void allocate_ring() {
     sbp.ring_linear = std::uint32_t{segment} << 4;
 }
 
-void publish_actual_rate() {}  // FRONTEND
-void clear_skip_wait() {}      // FRONTEND
-
 void apply_start() {
     mask_dma8();
     dsp_reset();
-    if (settings.stereo && caps().max_stereo_in == 0) settings.stereo = 0;
+    if (settings.stereo && caps().max_stereo_in == 0)
+        settings.stereo = 0;
     sbp_select_input(settings.source);
     const std::uint16_t max_rate = settings.stereo ? caps().max_stereo_in : caps().max_mono_in;
-    if (settings.sample_rate > max_rate) settings.sample_rate = max_rate;
-    if (settings.sample_rate < caps().min_rate) settings.sample_rate = caps().min_rate;
+    if (settings.sample_rate > max_rate)
+        settings.sample_rate = max_rate;
+    if (settings.sample_rate < caps().min_rate)
+        settings.sample_rate = caps().min_rate;
     sbp.actual_rate = dsp_set_record(settings.sample_rate, settings.stereo, 8, 0);
     if (sbp.actual_rate == 0) {
         sbp.actual_rate = dsp_set_record(11111, 0, 8, 0);
@@ -248,7 +262,7 @@ void apply_start() {
             assertion_failed("(actual_rate = dsp_set_record(11111,0,8,0))", "audiosbp", 89);
         }
     }
-    publish_actual_rate();
+    actual_rate = sbp.actual_rate;
     sbp.applied_rate = settings.sample_rate;
     sbp.applied_stereo = settings.stereo;
 }
@@ -259,7 +273,8 @@ constexpr std::uint8_t kSb16Register[11] = {0x30, 0x32, 0x34, 0x38, 0x36, 0x41,
                                             0x44, 0x46, 0x3F, 0x3A, 0x3B};
 
 std::uint8_t mixer_register(int channel) {
-    if (channel < 0 || channel > 10) return 0;
+    if (channel < 0 || channel > 10)
+        return 0;
     return sbp.dsp_major >= 4 ? kSb16Register[channel] : kProRegister[channel];
 }
 
@@ -268,9 +283,13 @@ std::uint8_t mixer_register(int channel) {
 // ---------------------------------------------------------------------------------------
 // DSP handshakes
 
-void dsp_write(std::uint8_t value) { dsp_write_limit(value, sbp.wait_limit); }
+void dsp_write(std::uint8_t value) {
+    dsp_write_limit(value, sbp.wait_limit);
+}
 
-std::uint8_t dsp_read() { return dsp_read_limit(sbp.wait_limit); }
+std::uint8_t dsp_read() {
+    return dsp_read_limit(sbp.wait_limit);
+}
 
 int dsp_reset() {
     sbp.speaker_on = 0;
@@ -282,11 +301,13 @@ int dsp_reset() {
         inp(port(kReadStatus));
         ready = inp(port(kReadData)) == 0xAA;
     }
-    if (!ready) return 0;
+    if (!ready)
+        return 0;
     if (sbp.version == 0) {
         dsp_write(0xE1);
         std::uint8_t major = dsp_read_limit(65535);
-        for (int i = 1; i < 10 && major == 0xAA; ++i) major = dsp_read();
+        for (int i = 1; i < 10 && major == 0xAA; ++i)
+            major = dsp_read();
         if (major != 0xAA) {
             const std::uint8_t minor = dsp_read();
             sbp.version_major = major;
@@ -304,7 +325,9 @@ int dsp_reset() {
 void dsp_set_rate(std::uint16_t* rate) {
     if (*rate == 0) {  // repeat the last rate command (after an SB16 reset)
         switch (sbp.rate_code) {
-            case 1: case 2: case 3: {
+            case 1:
+            case 2:
+            case 3: {
                 static constexpr std::uint16_t kExact[4] = {0, 44100, 22050, 11025};
                 dsp_write(0x42);
                 dsp_write(static_cast<std::uint8_t>(kExact[sbp.rate_code] >> 8));
@@ -366,27 +389,39 @@ void dsp_set_rate(std::uint16_t* rate) {
 }
 
 std::uint16_t dsp_set_record(std::uint16_t rate, int stereo, int bits, int is_signed) {
-    if (sbp.dsp_major < 4) speaker_off();
-    if (sbp.dsp_major == 2 && rate > 15151) return 0;
-    if (sbp.dsp_major == 1 && rate > 11111) return 0;
-    if (sbp.dsp_major < 1) return 0;
+    if (sbp.dsp_major < 4)
+        speaker_off();
+    if (sbp.dsp_major == 2 && rate > 15151)
+        return 0;
+    if (sbp.dsp_major == 1 && rate > 11111)
+        return 0;
+    if (sbp.dsp_major < 1)
+        return 0;
 
     dsp_write(0xD0);
-    if (!sbp.idle) mask_dma8();
+    if (!sbp.idle)
+        mask_dma8();
     disable();
     sbp.ring_read = sbp.ring_write = 0;
     enable();
     sbp.actual_rate = 0;
     std::uint16_t actual = 0;
 
-    if (is_signed && sbp.dsp_major < 4) return 0;
-    if (rate < 4000) return 0;
-    if (stereo && sbp.dsp_major < 3) return 0;
-    if (sbp.dsp_major < 4 && bits != 8) return 0;
-    if (bits != 8 && bits != 16) return 0;
-    if (sbp.dsp_major == 1 && rate > 22222) return 0;
+    if (is_signed && sbp.dsp_major < 4)
+        return 0;
+    if (rate < 4000)
+        return 0;
+    if (stereo && sbp.dsp_major < 3)
+        return 0;
+    if (sbp.dsp_major < 4 && bits != 8)
+        return 0;
+    if (bits != 8 && bits != 16)
+        return 0;
+    if (sbp.dsp_major == 1 && rate > 22222)
+        return 0;
     const std::uint32_t effective = (stereo && sbp.dsp_major == 3) ? 2u * rate : rate;
-    if (effective > 45454) return 0;
+    if (effective > 45454)
+        return 0;
 
     actual = static_cast<std::uint16_t>(effective);
     dsp_set_rate(&actual);
@@ -394,7 +429,8 @@ std::uint16_t dsp_set_record(std::uint16_t rate, int stereo, int bits, int is_si
         const std::uint8_t output = mixer_read(0x0E);
         mixer_write(0x0E, output & ~0x02);
         mixer_write(0x0E, static_cast<std::uint8_t>((output & ~0x02) | (stereo ? 0x02 : 0)));
-        if (stereo) actual = static_cast<std::uint16_t>(actual / 2);
+        if (stereo)
+            actual = static_cast<std::uint16_t>(actual / 2);
     }
     sbp.actual_rate = actual;
     sbp.sample_bits = static_cast<std::int16_t>(bits);
@@ -413,11 +449,13 @@ int sb_record(std::uint8_t* destination) {
     if (destination == nullptr) {
         setvect(sbp.vector_number, acknowledge_handler);
         mask_dma8();
-        if (sbp.dsp_major == 3) dsp_write(0xA0);
+        if (sbp.dsp_major == 3)
+            dsp_write(0xA0);
         return 4;
     }
     if (sbp.idle) {
-        if (sbp.dsp_major < 4) speaker_off();
+        if (sbp.dsp_major < 4)
+            speaker_off();
         if (sbp.dsp_major == 3) {
             std::uint8_t input = mixer_read(0x0C);
             if (sbp.stereo) {
@@ -455,7 +493,8 @@ int sb_record(std::uint8_t* destination) {
         program_dma8();
         return 3;
     }
-    if (sbp.ring_read == sbp.ring_write) return 2;
+    if (sbp.ring_read == sbp.ring_write)
+        return 2;
     std::memcpy(destination, sbp.block_table[sbp.ring_read], sbp.block_length);
     disable();
     sbp.ring_read = static_cast<std::uint8_t>((sbp.ring_read + 1) % sbp.block_count);
@@ -472,16 +511,21 @@ int sb_record(std::uint8_t* destination) {
 // Open and close
 
 int sb_open(int base, int dma8, int irq, int dma16, int block_length, int block_count) {
-    if (irq == 2) irq = 9;
+    if (irq == 2)
+        irq = 9;
     if (sbp.ring_segment != 0 &&
         (block_count != sbp.block_count || block_length != sbp.block_length)) {
         return 0;
     }
-    if (block_count < 2 || block_count > kSbMaxBlocks) return 0;
-    if (block_length < 128 || block_length > 31774) return 0;
+    if (block_count < 2 || block_count > kSbMaxBlocks)
+        return 0;
+    if (block_length < 128 || block_length > 31774)
+        return 0;
     block_length = (block_length + 3) & ~3;
-    if (block_length * block_count > kMaxTotal) return 0;
-    if (irq < 0 || irq > 15) return 0;
+    if (block_length * block_count > kMaxTotal)
+        return 0;
+    if (irq < 0 || irq > 15)
+        return 0;
 
     sbp.port = static_cast<std::int16_t>(base);
     sbp.dma8 = static_cast<std::int16_t>(dma8);
@@ -491,12 +535,14 @@ int sb_open(int base, int dma8, int irq, int dma16, int block_length, int block_
     sbp.block_count = static_cast<std::uint16_t>(block_count);
     sbp.total = static_cast<std::uint16_t>(block_length * block_count);
 
-    if (dsp_reset() == 0) return 0;
+    if (dsp_reset() == 0)
+        return 0;
     if (!sbp.exit_registered) {
         dos_atexit(sb_close);
         sbp.exit_registered = true;
     }
-    if (sbp.ring_segment == 0) allocate_ring();
+    if (sbp.ring_segment == 0)
+        allocate_ring();
     std::uint8_t* const ring = real_pointer(sbp.ring_segment, 0);
     for (int i = 0; i < kSbMaxBlocks; ++i) {
         sbp.block_table[i] = i < block_count ? ring + i * block_length : nullptr;
@@ -525,12 +571,14 @@ int sb_open(int base, int dma8, int irq, int dma16, int block_length, int block_
 }
 
 void sb_close() {
-    if (!sbp.vector_saved) return;  // never opened, or closed already
+    if (!sbp.vector_saved)
+        return;  // never opened, or closed already
     dsp_write(0xD0);
     mask_dma8();
     mask_dma16();
     dsp_reset();
-    if (sbp.dsp_major <= 3) dsp_write(0xA0);
+    if (sbp.dsp_major <= 3)
+        dsp_write(0xA0);
     disable();
     mask_irq();
     enable();
@@ -551,40 +599,40 @@ void sbp_stop() {
     sbp.voice_buffer = nullptr;
 }
 
-void sbp_start() { apply_start(); }
+void sbp_start() {
+    apply_start();
+}
 
 int sbp_trigger(const std::uint8_t* raw, int stereo) {
-    constexpr int kFirst = 6, kPositions = 15;
-    const int step = stereo ? 2 : 1;
-    int previous = raw[kFirst];
-    int position = kFirst;
-    for (int i = 0; i < kPositions; ++i, position += step) {
-        const int value = raw[position];
-        if (value >= sbp.trigger_level && previous < sbp.trigger_level - 1) break;
-        previous = value;
-    }
-    sbp.trigger_level = raw[position];
-    return position;
+    // From byte 6 (also the first "previous" value), 15 positions, channel 0 only.
+    const TriggerSearch search{6, stereo ? 2 : 1, 15};
+    const int start =
+        trigger_start(raw, kVoiceBufferSize, search, raw[search.first], sbp.trigger_level);
+    sbp.trigger_level = raw[start];
+    return start;
 }
 
 int sbp_fetch(int wait) {
-    if (sbp.voice_buffer == nullptr) return 0;
+    if (sbp.voice_buffer == nullptr)
+        return 0;
     if (settings.sample_rate != sbp.applied_rate || settings.stereo != sbp.applied_stereo) {
         apply_start();
     }
     while (sb_record(sbp.voice_buffer) > 1) {
         if (!wait) {
-            clear_skip_wait();
+            skip_wait = 0;
             return 0;
         }
-        if (bios_key_ready()) break;  // hand over the buffer as it stands
+        if (bios_key_ready())
+            break;  // hand over the buffer as it stands
         pc_poll();
     }
     const int stereo = sbp.stereo;
     const int start = sbp_trigger(sbp.voice_buffer, stereo);
     const std::uint8_t* raw = sbp.voice_buffer + start;
     if (stereo) {
-        for (int k = 0; k < kBlockFrames * 2; ++k) sample_block[k] = raw[k];
+        for (int k = 0; k < kBlockFrames * 2; ++k)
+            sample_block[k] = raw[k];
     } else {
         for (int k = 0; k < kBlockFrames; ++k) {
             sample_block[2 * k] = raw[k];
@@ -596,12 +644,14 @@ int sbp_fetch(int wait) {
 
 int sbp_get_level(int channel) {
     const std::uint8_t reg = mixer_register(channel);
-    if (reg == 0) return 0;
+    if (reg == 0)
+        return 0;
     int left = 0, right = 0;
     if (sbp.dsp_major >= 4) {
         left = mixer_read(reg);
         right = channel <= 8 ? mixer_read(static_cast<std::uint8_t>(reg + 1)) : left;
-        if (channel > 8) return left;
+        if (channel > 8)
+            return left;
     } else {
         const std::uint8_t value = mixer_read(reg);
         left = value & 0xF0;
@@ -616,11 +666,13 @@ int sbp_get_level(int channel) {
 
 void sbp_set_level(int channel, int level) {
     const std::uint8_t reg = mixer_register(channel);
-    if (reg == 0) return;
+    if (reg == 0)
+        return;
     level = level < 0 ? 0 : (level > 255 ? 255 : level);
     if (sbp.dsp_major >= 4) {
         mixer_write(reg, static_cast<std::uint8_t>(level));
-        if (channel <= 8) mixer_write(static_cast<std::uint8_t>(reg + 1), static_cast<std::uint8_t>(level));
+        if (channel <= 8)
+            mixer_write(static_cast<std::uint8_t>(reg + 1), static_cast<std::uint8_t>(level));
         return;
     }
     if (channel == mixer_mic) {
@@ -633,15 +685,18 @@ void sbp_set_level(int channel, int level) {
 
 int sbp_level_step(int channel) {
     if (sbp.dsp_major >= 4) {
-        if (channel == 5 || channel == 8 || channel == 10) return 64;
-        if (channel == 6 || channel == 7) return 16;
+        if (channel == 5 || channel == 8 || channel == 10)
+            return 64;
+        if (channel == 6 || channel == 7)
+            return 16;
         return 8;
     }
     return channel == mixer_mic ? 64 : 32;
 }
 
 void sbp_select_input(int source) {
-    if (source < input_cd || source > input_mic) source = input_cd;
+    if (source < input_cd || source > input_mic)
+        source = input_cd;
     if (sbp.dsp_major == 3) {
         static constexpr std::uint8_t kBits[3] = {0x02, 0x06, 0x00};  // cd 01, line 11, mic 00
         const std::uint8_t value = mixer_read(0x0C);
@@ -667,7 +722,8 @@ namespace {
 
 void read_blaster(int& base, int& dma8, int& irq, int& dma16) {
     const char* blaster = dos_getenv("BLASTER");
-    if (blaster == nullptr) return;
+    if (blaster == nullptr)
+        return;
     char copy[128];
     std::strncpy(copy, blaster, sizeof copy - 1);
     copy[sizeof copy - 1] = '\0';
@@ -675,11 +731,20 @@ void read_blaster(int& base, int& dma8, int& irq, int& dma16) {
         const int base_of = std::toupper(static_cast<unsigned char>(token[0])) == 'A' ? 16 : 10;
         const long value = std::strtol(token + 1, nullptr, base_of);
         switch (std::toupper(static_cast<unsigned char>(token[0]))) {
-            case 'A': base = static_cast<int>(value); break;
-            case 'D': dma8 = static_cast<int>(value); break;
-            case 'I': irq = static_cast<int>(value); break;
-            case 'H': dma16 = static_cast<int>(value); break;
-            default: break;
+            case 'A':
+                base = static_cast<int>(value);
+                break;
+            case 'D':
+                dma8 = static_cast<int>(value);
+                break;
+            case 'I':
+                irq = static_cast<int>(value);
+                break;
+            case 'H':
+                dma16 = static_cast<int>(value);
+                break;
+            default:
+                break;
         }
     }
 }
@@ -688,20 +753,25 @@ void read_blaster(int& base, int& dma8, int& irq, int& dma16) {
 
 int sbpro_init() {
     int base = 0x220, irq = 5, dma8 = 1, dma16 = 5;
-    if (settings.audio_port) base = settings.audio_port;
-    if (settings.audio_irq) irq = settings.audio_irq;
-    if (settings.audio_dma) dma8 = settings.audio_dma;
-    if (settings.audio_dma16) dma16 = settings.audio_dma16;
+    if (settings.audio_port)
+        base = settings.audio_port;
+    if (settings.audio_irq)
+        irq = settings.audio_irq;
+    if (settings.audio_dma)
+        dma8 = settings.audio_dma;
+    if (settings.audio_dma16)
+        dma16 = settings.audio_dma16;
     read_blaster(base, dma8, irq, dma16);
 
-    bios_set_cursor(23, 17);
+    text_goto(23, 17);
     cprintf("%x", base);
-    bios_set_cursor(33, 17);
+    text_goto(33, 17);
     cprintf("%d", dma8);
-    bios_set_cursor(42, 17);
+    text_goto(42, 17);
     cprintf("%d", irq);
 
-    if (sb_open(base, dma8, irq, dma16, DMA_BLOCK_LEN, kBlockCount) == 0) return 1;
+    if (sb_open(base, dma8, irq, dma16, DMA_BLOCK_LEN, kBlockCount) == 0)
+        return 1;
     const SbCaps& c = caps();
     if (c.max_stereo_in != 0) {
         settings.sample_rate = c.max_stereo_in;
@@ -713,7 +783,8 @@ int sbpro_init() {
     if (sbp.voice_buffer == nullptr) {
         sbp.voice_buffer = static_cast<std::uint8_t*>(std::calloc(kVoiceBufferSize, 1));
     }
-    if (sbp.voice_buffer == nullptr) assertion_failed("voice_buffer != NULL", "audiosbp", 269);
+    if (sbp.voice_buffer == nullptr)
+        assertion_failed("voice_buffer != NULL", "audiosbp", 269);
     audio_driver.stop = sbp_stop;
     audio_driver.start = sbp_start;
     audio_driver.fetch = sbp_fetch;

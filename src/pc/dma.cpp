@@ -17,12 +17,14 @@ constexpr std::uint8_t kModeDecrement = 0x20;
 }  // namespace
 
 std::uint8_t Dma8237::read(std::uint16_t port) {
-    if (port <= 0x0F) return register_read(0, port);
+    if (port <= 0x0F)
+        return register_read(0, port);
     if (port >= kHighFirst && port <= kHighLast) {
         return (port & 1) ? 0xFF : register_read(1, (port - kHighFirst) >> 1);
     }
     for (int ch = 0; ch < 8; ++ch) {
-        if (kPagePorts[ch] == port) return channels_[ch].page;
+        if (kPagePorts[ch] == port)
+            return channels_[ch].page;
     }
     return 0xFF;
 }
@@ -33,11 +35,13 @@ void Dma8237::write(std::uint16_t port, std::uint8_t value) {
         return;
     }
     if (port >= kHighFirst && port <= kHighLast) {
-        if ((port & 1) == 0) register_write(1, (port - kHighFirst) >> 1, value);
+        if ((port & 1) == 0)
+            register_write(1, (port - kHighFirst) >> 1, value);
         return;
     }
     for (int ch = 0; ch < 8; ++ch) {
-        if (kPagePorts[ch] == port) channels_[ch].page = value;
+        if (kPagePorts[ch] == port)
+            channels_[ch].page = value;
     }
 }
 
@@ -53,7 +57,8 @@ std::uint8_t Dma8237::register_read(int controller, int reg) {
     if (reg == 8) {  // status: terminal-count bits, cleared by the read
         std::uint8_t status = 0;
         for (int i = 0; i < 4; ++i) {
-            if (group[i].terminal_count) status |= static_cast<std::uint8_t>(1 << i);
+            if (group[i].terminal_count)
+                status |= static_cast<std::uint8_t>(1 << i);
             group[i].terminal_count = false;
         }
         return status;
@@ -61,7 +66,8 @@ std::uint8_t Dma8237::register_read(int controller, int reg) {
     if (reg == 15) {  // mask register (readable on later chipsets)
         std::uint8_t masks = 0xF0;
         for (int i = 0; i < 4; ++i) {
-            if (group[i].masked) masks |= static_cast<std::uint8_t>(1 << i);
+            if (group[i].masked)
+                masks |= static_cast<std::uint8_t>(1 << i);
         }
         return masks;
     }
@@ -71,7 +77,14 @@ std::uint8_t Dma8237::register_read(int controller, int reg) {
 void Dma8237::register_write(int controller, int reg, std::uint8_t value) {
     Channel* const group = channels_ + 4 * controller;
     switch (reg) {
-        case 0: case 1: case 2: case 3: case 4: case 5: case 6: case 7: {
+        case 0:
+        case 1:
+        case 2:
+        case 3:
+        case 4:
+        case 5:
+        case 6:
+        case 7: {
             Channel& ch = group[reg >> 1];
             std::uint16_t& base = (reg & 1) ? ch.base_count : ch.base_address;
             std::uint16_t& current = (reg & 1) ? ch.count : ch.address;
@@ -99,10 +112,12 @@ void Dma8237::register_write(int controller, int reg, std::uint8_t value) {
             flip_flop_[controller] = false;
             break;
         case 14:  // clear all masks
-            for (int i = 0; i < 4; ++i) group[i].masked = false;
+            for (int i = 0; i < 4; ++i)
+                group[i].masked = false;
             break;
         case 15:  // write all mask bits
-            for (int i = 0; i < 4; ++i) group[i].masked = (value >> i) & 1;
+            for (int i = 0; i < 4; ++i)
+                group[i].masked = (value >> i) & 1;
             break;
         default:  // command and request registers: nothing Morvane relies on
             break;
@@ -123,18 +138,19 @@ void Dma8237::reach_terminal_count(Channel& ch) {
     }
 }
 
-std::size_t Dma8237::transfer_to_memory(int channel, const std::uint8_t* bytes,
-                                        std::size_t count) {
-    if (channel < 0 || channel > 3) return 0;
+std::size_t Dma8237::transfer_to_memory(int channel, const std::uint8_t* bytes, std::size_t count) {
+    if (channel < 0 || channel > 3)
+        return 0;
     Channel& ch = channels_[channel];
     std::size_t done = 0;
     while (done < count && accepts_writes(ch)) {
         // The address counts in 16 bits: it wraps inside the page, it never carries into it.
         const std::uint32_t linear = (std::uint32_t{ch.page} << 16) | ch.address;
-        if (linear < PhysicalMemory::kSize) *memory_.at(linear) = bytes[done];
+        if (linear < PhysicalMemory::kSize)
+            *memory_.at(linear) = bytes[done];
         ++done;
         ch.address = static_cast<std::uint16_t>((ch.mode & kModeDecrement) ? ch.address - 1
-                                                                            : ch.address + 1);
+                                                                           : ch.address + 1);
         if (ch.count == 0) {
             reach_terminal_count(ch);
         } else {
@@ -146,7 +162,8 @@ std::size_t Dma8237::transfer_to_memory(int channel, const std::uint8_t* bytes,
 
 std::size_t Dma8237::transfer_words_to_memory(int channel, const std::uint16_t* words,
                                               std::size_t count) {
-    if (channel < 5 || channel > 7) return 0;
+    if (channel < 5 || channel > 7)
+        return 0;
     Channel& ch = channels_[channel];
     std::size_t done = 0;
     while (done < count && accepts_writes(ch)) {
@@ -160,7 +177,7 @@ std::size_t Dma8237::transfer_words_to_memory(int channel, const std::uint16_t* 
         }
         ++done;
         ch.address = static_cast<std::uint16_t>((ch.mode & kModeDecrement) ? ch.address - 1
-                                                                            : ch.address + 1);
+                                                                           : ch.address + 1);
         if (ch.count == 0) {
             reach_terminal_count(ch);
         } else {

@@ -13,7 +13,7 @@ namespace pc {
 class PhysicalMemory;
 
 class Dma8237 : public IoDevice, public TimedDevice {
-public:
+  public:
     explicit Dma8237(PhysicalMemory& memory) : memory_(memory) {}
 
     std::uint8_t read(std::uint16_t port) override;
@@ -46,7 +46,7 @@ public:
     static constexpr std::uint16_t kPagePortFirst = 0x81, kPagePortLast = 0x8F;
     static constexpr std::uint16_t kHighFirst = 0xC0, kHighLast = 0xDF;
 
-private:
+  private:
     bool accepts_writes(const Channel& ch) const;
     void reach_terminal_count(Channel& ch);
     void register_write(int controller, int reg, std::uint8_t value);

@@ -36,10 +36,12 @@ std::uint16_t to_unsigned16(float value) {
 }
 
 bool parse_number(const std::string& digits, int base, long max, long& out) {
-    if (digits.empty()) return false;
+    if (digits.empty())
+        return false;
     char* end = nullptr;
     const long value = std::strtol(digits.c_str(), &end, base);
-    if (*end != '\0' || value < 0 || value > max) return false;
+    if (*end != '\0' || value < 0 || value > max)
+        return false;
     out = value;
     return true;
 }
@@ -72,24 +74,29 @@ bool parse_sb_resources(const std::string& text, SoundBlasterConfig& config) {
         const std::size_t comma = std::min(text.find(',', pos), text.size());
         const std::string token = text.substr(pos, comma - pos);
         pos = comma + 1;
-        if (token.empty()) return false;
+        if (token.empty())
+            return false;
         const std::string digits = token.substr(1);
         long value = 0;
         switch (std::toupper(static_cast<unsigned char>(token[0]))) {
             case 'A':
-                if (!parse_number(digits, 16, 0xFFF0, value)) return false;
+                if (!parse_number(digits, 16, 0xFFF0, value))
+                    return false;
                 result.port = static_cast<std::uint16_t>(value);
                 break;
             case 'I':
-                if (!parse_number(digits, 10, 15, value)) return false;
+                if (!parse_number(digits, 10, 15, value))
+                    return false;
                 result.irq = static_cast<int>(value);
                 break;
             case 'D':
-                if (!parse_number(digits, 10, 3, value)) return false;
+                if (!parse_number(digits, 10, 3, value))
+                    return false;
                 result.dma8 = static_cast<int>(value);
                 break;
             case 'H':
-                if (!parse_number(digits, 10, 7, value) || value == 4) return false;
+                if (!parse_number(digits, 10, 7, value) || value == 4)
+                    return false;
                 result.dma16 = static_cast<int>(value);
                 break;
             default:
@@ -111,8 +118,7 @@ SoundBlasterParts attach_sound_blaster_parts(Machine& machine, const SoundBlaste
     if (config.model != SoundBlasterConfig::Model::none) {
         auto card = std::make_unique<SoundBlaster>(machine, config, *parts.dma);
         parts.card = card.get();
-        machine.ports().map(config.port, static_cast<std::uint16_t>(config.port + 0xF),
-                            parts.card);
+        machine.ports().map(config.port, static_cast<std::uint16_t>(config.port + 0xF), parts.card);
         machine.add_device(std::move(card));
     }
     return parts;
@@ -126,18 +132,32 @@ SoundBlaster::SoundBlaster(Machine& machine, const SoundBlasterConfig& config, D
     : machine_(machine), config_(config), dma_(dma) {
     using Model = SoundBlasterConfig::Model;
     switch (config.model) {
-        case Model::sb1: version_ = 0x0105; break;
-        case Model::sb2: version_ = 0x0201; break;
-        case Model::sbpro: version_ = 0x0302; break;
-        case Model::sb16: version_ = 0x0405; break;
-        case Model::none: version_ = 0; break;
+        case Model::sb1:
+            version_ = 0x0105;
+            break;
+        case Model::sb2:
+            version_ = 0x0201;
+            break;
+        case Model::sbpro:
+            version_ = 0x0302;
+            break;
+        case Model::sb16:
+            version_ = 0x0405;
+            break;
+        case Model::none:
+            version_ = 0;
+            break;
     }
     mixer_reset();
 }
 
-Nanoseconds SoundBlaster::now() const { return machine_.clock().now(); }
+Nanoseconds SoundBlaster::now() const {
+    return machine_.clock().now();
+}
 
-bool SoundBlaster::has_mixer() const { return version_ >= 0x0300; }
+bool SoundBlaster::has_mixer() const {
+    return version_ >= 0x0300;
+}
 
 // ---------------------------------------------------------------------------------------
 // Ports
@@ -163,7 +183,8 @@ std::uint8_t SoundBlaster::read(std::uint16_t port) {
             irq8_pending_ = false;
             return read_queue_.empty() ? 0x7F : 0xFF;
         case kAck16:
-            if (version_ >= 0x0400) irq16_pending_ = false;
+            if (version_ >= 0x0400)
+                irq16_pending_ = false;
             return 0xFF;
         default:
             return 0xFF;
@@ -176,7 +197,8 @@ void SoundBlaster::write(std::uint16_t port, std::uint8_t value) {
             mixer_index_ = value;
             break;
         case kMixerData:
-            if (has_mixer()) mixer_write(mixer_index_, value);
+            if (has_mixer())
+                mixer_write(mixer_index_, value);
             break;
         case kReset:
             if (value & 1) {
@@ -187,7 +209,8 @@ void SoundBlaster::write(std::uint16_t port, std::uint8_t value) {
             }
             break;
         case kWrite:
-            if (log_on_) log_.push_back(value);
+            if (log_on_)
+                log_.push_back(value);
             busy_reads_ = 1;
             dsp_command(value);
             break;
@@ -214,33 +237,60 @@ void SoundBlaster::dsp_reset() {
 
 int SoundBlaster::parameter_count(std::uint8_t command) const {
     const int major = version_ >> 8;
-    if (command >= 0xB0 && command <= 0xCF) return major >= 4 ? 3 : -1;
+    if (command >= 0xB0 && command <= 0xCF)
+        return major >= 4 ? 3 : -1;
     switch (command) {
-        case 0x24: return 2;
-        case 0x40: return 1;
-        case 0x41: case 0x42: return major >= 4 ? 2 : -1;
-        case 0x48: return major >= 2 ? 2 : -1;
-        case 0x2C: case 0x98: case 0x99: return major >= 2 ? 0 : -1;
-        case 0xA0: case 0xA8: return major == 3 ? 0 : -1;
-        case 0xD0: case 0xD1: case 0xD3: case 0xD4: case 0xD8: case 0xE1: case 0xF2: return 0;
-        case 0xD5: case 0xD6: case 0xD9: case 0xF3: return major >= 4 ? 0 : -1;
-        case 0xDA: return major >= 2 ? 0 : -1;
-        default: return -1;
+        case 0x24:
+            return 2;
+        case 0x40:
+            return 1;
+        case 0x41:
+        case 0x42:
+            return major >= 4 ? 2 : -1;
+        case 0x48:
+            return major >= 2 ? 2 : -1;
+        case 0x2C:
+        case 0x98:
+        case 0x99:
+            return major >= 2 ? 0 : -1;
+        case 0xA0:
+        case 0xA8:
+            return major == 3 ? 0 : -1;
+        case 0xD0:
+        case 0xD1:
+        case 0xD3:
+        case 0xD4:
+        case 0xD8:
+        case 0xE1:
+        case 0xF2:
+            return 0;
+        case 0xD5:
+        case 0xD6:
+        case 0xD9:
+        case 0xF3:
+            return major >= 4 ? 0 : -1;
+        case 0xDA:
+            return major >= 2 ? 0 : -1;
+        default:
+            return -1;
     }
 }
 
 void SoundBlaster::dsp_command(std::uint8_t value) {
     if (parameters_needed_ > parameters_have_) {
         parameters_[parameters_have_++] = value;
-        if (parameters_have_ == parameters_needed_) run_command();
+        if (parameters_have_ == parameters_needed_)
+            run_command();
         return;
     }
     const int count = parameter_count(value);
-    if (count < 0) return;  // a command this DSP version does not know
+    if (count < 0)
+        return;  // a command this DSP version does not know
     command_ = value;
     parameters_needed_ = count;
     parameters_have_ = 0;
-    if (count == 0) run_command();
+    if (count == 0)
+        run_command();
 }
 
 void SoundBlaster::run_command() {
@@ -265,27 +315,52 @@ void SoundBlaster::run_command() {
             time_constant_ = p[0];
             exact_rate_ = 0;
             break;
-        case 0x41: case 0x42:
+        case 0x41:
+        case 0x42:
             exact_rate_ = static_cast<std::uint32_t>((p[0] << 8) | p[1]);
-            if (exact_rate_ == 0) exact_rate_ = 1;
+            if (exact_rate_ == 0)
+                exact_rate_ = 1;
             break;
         case 0x48:
             block_size_ = word_lo_hi;
             break;
-        case 0xA0: stereo_mode_ = false; break;
-        case 0xA8: stereo_mode_ = true; break;
-        case 0xD0: case 0xD5: halt_input(); break;
-        case 0xD4: case 0xD6: continue_input(); break;
-        case 0xD9: case 0xDA: transfer_.exit_after_block = true; break;
-        case 0xD1: speaker_on_ = true; break;
-        case 0xD3: speaker_on_ = false; break;
-        case 0xD8: read_queue_.push_back(speaker_on_ ? 0xFF : 0x00); break;
+        case 0xA0:
+            stereo_mode_ = false;
+            break;
+        case 0xA8:
+            stereo_mode_ = true;
+            break;
+        case 0xD0:
+        case 0xD5:
+            halt_input();
+            break;
+        case 0xD4:
+        case 0xD6:
+            continue_input();
+            break;
+        case 0xD9:
+        case 0xDA:
+            transfer_.exit_after_block = true;
+            break;
+        case 0xD1:
+            speaker_on_ = true;
+            break;
+        case 0xD3:
+            speaker_on_ = false;
+            break;
+        case 0xD8:
+            read_queue_.push_back(speaker_on_ ? 0xFF : 0x00);
+            break;
         case 0xE1:
             read_queue_.push_back(static_cast<std::uint8_t>(version_ >> 8));
             read_queue_.push_back(static_cast<std::uint8_t>(version_ & 0xFF));
             break;
-        case 0xF2: raise_irq(false); break;
-        case 0xF3: raise_irq(true); break;
+        case 0xF2:
+            raise_irq(false);
+            break;
+        case 0xF3:
+            raise_irq(true);
+            break;
         default:
             if (command_ >= 0xB0 && command_ <= 0xCF) {
                 // SB16 transfer: bit 3 input, bit 2 auto-initialise; mode byte bit 5 stereo,
@@ -321,20 +396,23 @@ void SoundBlaster::start_input(std::uint32_t length, bool auto_init, bool sixtee
     }
     const bool was_gap = session_ && !transfer_.active;
     transfer_ = next;
-    if (was_gap && t > gap_start_) discard_input(t - gap_start_);
+    if (was_gap && t > gap_start_)
+        discard_input(t - gap_start_);
     session_ = true;
     stage_.clear();
     stage_pos_ = 0;
 }
 
 void SoundBlaster::halt_input() {
-    if (!transfer_.active || transfer_.paused) return;
+    if (!transfer_.active || transfer_.paused)
+        return;
     advance_to(now());
     transfer_.paused = true;
 }
 
 void SoundBlaster::continue_input() {
-    if (!transfer_.active || !transfer_.paused) return;
+    if (!transfer_.active || !transfer_.paused)
+        return;
     transfer_.paused = false;
     const Nanoseconds t = now();
     const Nanoseconds elapsed = unit_time(transfer_.done);
@@ -342,13 +420,14 @@ void SoundBlaster::continue_input() {
 }
 
 double SoundBlaster::unit_rate() const {
-    return transfer_.rate_den == 0 ? 0.0
-                                   : static_cast<double>(transfer_.rate_num) /
-                                         static_cast<double>(transfer_.rate_den);
+    return transfer_.rate_den == 0
+               ? 0.0
+               : static_cast<double>(transfer_.rate_num) / static_cast<double>(transfer_.rate_den);
 }
 
 std::uint32_t SoundBlaster::frame_rate() const {
-    const std::uint64_t per_frame = transfer_.rate_den * static_cast<std::uint64_t>(transfer_.channels);
+    const std::uint64_t per_frame =
+        transfer_.rate_den * static_cast<std::uint64_t>(transfer_.channels);
     return static_cast<std::uint32_t>((transfer_.rate_num + per_frame / 2) / per_frame);
 }
 
@@ -357,7 +436,8 @@ Nanoseconds SoundBlaster::unit_time(std::uint64_t units) const {
 }
 
 Nanoseconds SoundBlaster::next_event() const {
-    if (!transfer_.active || transfer_.paused) return kNever;
+    if (!transfer_.active || transfer_.paused)
+        return kNever;
     return transfer_.block_start + unit_time(transfer_.length);
 }
 
@@ -371,8 +451,10 @@ void SoundBlaster::advance_to(Nanoseconds t) {
                                              (transfer_.rate_den * kSecond));
             due = std::min(due, transfer_.length);
         }
-        if (due > transfer_.done) produce(due - transfer_.done);
-        if (t < end) break;
+        if (due > transfer_.done)
+            produce(due - transfer_.done);
+        if (t < end)
+            break;
         end_block(end);
     }
 }
@@ -403,7 +485,8 @@ void SoundBlaster::produce(std::uint32_t units) {
             generate_frames(frames);
         }
         const std::size_t available = (stage_.size() - stage_pos_) / unit_bytes;
-        const std::uint32_t take = static_cast<std::uint32_t>(std::min<std::size_t>(units, available));
+        const std::uint32_t take =
+            static_cast<std::uint32_t>(std::min<std::size_t>(units, available));
         const std::uint8_t* bytes = stage_.data() + stage_pos_;
         if (!transfer_.sixteen) {
             dma_.transfer_to_memory(config_.dma8, bytes, take);
@@ -434,12 +517,14 @@ void SoundBlaster::generate_frames(std::size_t frames) {
         for (int c = 0; c < channels; ++c) {
             if (transfer_.sixteen) {
                 std::uint16_t v = to_unsigned16(values[c]);
-                if (transfer_.is_signed) v ^= 0x8000;
+                if (transfer_.is_signed)
+                    v ^= 0x8000;
                 stage_.push_back(static_cast<std::uint8_t>(v & 0xFF));
                 stage_.push_back(static_cast<std::uint8_t>(v >> 8));
             } else {
                 std::uint8_t v = to_unsigned8(values[c]);
-                if (transfer_.is_signed) v ^= 0x80;
+                if (transfer_.is_signed)
+                    v ^= 0x80;
                 stage_.push_back(v);
             }
         }
@@ -456,8 +541,10 @@ void SoundBlaster::mix_inputs(float* stereo, std::size_t frames, std::uint32_t r
     float* line = scratch_.data();
     float* mic = scratch_.data() + 2 * frames;
     std::fill(scratch_.begin(), scratch_.end(), 0.0f);
-    if (inputs.line && rate > 0) inputs.line->read(line, frames, rate);
-    if (inputs.mic && rate > 0) inputs.mic->read(mic, frames, rate);
+    if (inputs.line && rate > 0)
+        inputs.line->read(line, frames, rate);
+    if (inputs.mic && rate > 0)
+        inputs.mic->read(mic, frames, rate);
 
     // Gains of each input's left and right into the left and right ADC.
     float line_l[2] = {0, 0}, line_r[2] = {0, 0}, mic_g[2] = {0, 0};
@@ -478,9 +565,12 @@ void SoundBlaster::mix_inputs(float* stereo, std::size_t frames, std::uint32_t r
         for (int side = 0; side < 2; ++side) {
             const std::uint8_t switches = mixer_[0x3D + side];
             const float gain = static_cast<float>(1 << (mixer_[0x3F + side] >> 6));
-            if (switches & 0x10) line_l[side] = volume(0x38) * gain;
-            if (switches & 0x08) line_r[side] = volume(0x39) * gain;
-            if (switches & 0x01) mic_g[side] = volume(0x3A) * gain;
+            if (switches & 0x10)
+                line_l[side] = volume(0x38) * gain;
+            if (switches & 0x08)
+                line_r[side] = volume(0x39) * gain;
+            if (switches & 0x01)
+                mic_g[side] = volume(0x3A) * gain;
         }
     }
     for (std::size_t f = 0; f < frames; ++f) {
@@ -501,9 +591,12 @@ void SoundBlaster::discard_input(Nanoseconds gap) {
     std::vector<float> sink(std::min<std::uint64_t>(frames, kStageFrames) * 2);
     AnalogueInputs& inputs = machine_.analogue_inputs();
     while (frames > 0) {
-        const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(frames, kStageFrames));
-        if (inputs.line) inputs.line->read(sink.data(), n, rate);
-        if (inputs.mic) inputs.mic->read(sink.data(), n, rate);
+        const std::size_t n =
+            static_cast<std::size_t>(std::min<std::uint64_t>(frames, kStageFrames));
+        if (inputs.line)
+            inputs.line->read(sink.data(), n, rate);
+        if (inputs.mic)
+            inputs.mic->read(sink.data(), n, rate);
         frames -= n;
     }
 }
@@ -523,7 +616,8 @@ void SoundBlaster::mixer_reset() {
         mixer_[0x3E] = 0x0B;
         mixer_[0x44] = mixer_[0x45] = mixer_[0x46] = mixer_[0x47] = 0x80;
     } else if (version_ >= 0x0300) {
-        for (int reg : {0x04, 0x22, 0x26, 0x28, 0x2E}) mixer_[reg] = 0x99;
+        for (int reg : {0x04, 0x22, 0x26, 0x28, 0x2E})
+            mixer_[reg] = 0x99;
         mixer_[0x0A] = 0x05;
     }
 }
@@ -556,7 +650,8 @@ void SoundBlaster::mixer_write(std::uint8_t index, std::uint8_t value) {
         return;
     }
     mixer_[index] = value;
-    if (version_ < 0x0400) return;
+    if (version_ < 0x0400)
+        return;
     // The SB16 keeps the SB Pro registers as views of its own pairs.
     static constexpr struct {
         std::uint8_t pro, left;
@@ -570,8 +665,10 @@ void SoundBlaster::mixer_write(std::uint8_t index, std::uint8_t value) {
                                                          (mixer_[pair.left + 1] >> 4));
         }
     }
-    if (index == 0x0A) mixer_[0x3A] = static_cast<std::uint8_t>((value & 0x07) << 5);
-    if (index == 0x3A) mixer_[0x0A] = static_cast<std::uint8_t>(value >> 5);
+    if (index == 0x0A)
+        mixer_[0x3A] = static_cast<std::uint8_t>((value & 0x07) << 5);
+    if (index == 0x3A)
+        mixer_[0x0A] = static_cast<std::uint8_t>(value >> 5);
 }
 
 }  // namespace pc

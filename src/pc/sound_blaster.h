@@ -44,7 +44,7 @@ SoundBlasterParts attach_sound_blaster_parts(Machine& machine, const SoundBlaste
 // inputs at the programmed rate, through the mixer's routing and levels, and hands the
 // bytes to its DMA channel; every completed block raises the IRQ.
 class SoundBlaster : public IoDevice, public TimedDevice {
-public:
+  public:
     SoundBlaster(Machine& machine, const SoundBlasterConfig& config, Dma8237& dma);
 
     std::uint8_t read(std::uint16_t port) override;
@@ -68,7 +68,7 @@ public:
     // The IRQ line the card drives (IRQ 2 of the XT bus arrives as IRQ 9 on an AT).
     int irq_line() const { return config_.irq == 2 ? 9 : config_.irq; }
 
-private:
+  private:
     struct Transfer {
         bool active = false;
         bool paused = false;
@@ -121,7 +121,7 @@ private:
     std::uint8_t parameters_[3] = {};
     int parameters_have_ = 0;
     std::uint8_t time_constant_ = 0;
-    std::uint32_t exact_rate_ = 0;  // SB16 0x41/0x42, 0 = use the time constant
+    std::uint32_t exact_rate_ = 0;      // SB16 0x41/0x42, 0 = use the time constant
     std::uint32_t block_size_ = 0x800;  // 0x48
     bool irq8_pending_ = false, irq16_pending_ = false;
     Transfer transfer_;

@@ -95,8 +95,8 @@ TEST_F(AudioSbpTest, RateCommands) {
         {Model::sbpro, 22727, 1, 22727, {0xD0, 0x40, 234}},
         {Model::sbpro, 21727, 1, 21739, {0xD0, 0x40, 233}},  // nearer of the two candidates
         {Model::sb2, 11111, 0, 11111, {0xD0, 0x40, 166}},
-        {Model::sb2, 15152, 0, 0, {}},                       // above the card's input rate
-        {Model::sb1, 9000, 0, 9090, {0xD0, 0x40, 146}},      // tc + 1 unless exact
+        {Model::sb2, 15152, 0, 0, {}},                   // above the card's input rate
+        {Model::sb1, 9000, 0, 9090, {0xD0, 0x40, 146}},  // tc + 1 unless exact
         {Model::sb1, 10000, 0, 10000, {0xD0, 0x40, 156}},
         {Model::sb16, 3999, 0, 0, {0xD0}},
         {Model::sb2, 8000, 1, 0, {0xD0}},  // no stereo input before version 3
@@ -229,8 +229,8 @@ std::uint16_t fill_to(std::uint16_t segment) {
     const std::uint16_t first = dos_allocate(1, &largest);
     dos_free(first);
     // Each block has a control paragraph in front of it.
-    const std::uint16_t filler = dos_allocate(static_cast<std::uint16_t>(segment - first - 1),
-                                              &largest);
+    const std::uint16_t filler =
+        dos_allocate(static_cast<std::uint16_t>(segment - first - 1), &largest);
     return filler;
 }
 
@@ -265,7 +265,8 @@ TEST_F(AudioSbpTest, RingThatCannotBePlacedEndsWithCode100) {
     }
     bool shown = false;
     for (int row = 0; row < 25; ++row) {
-        shown = shown || text_row(row).find("Unable to allocate page-safe buffer") != std::string::npos;
+        shown =
+            shown || text_row(row).find("Unable to allocate page-safe buffer") != std::string::npos;
     }
     EXPECT_TRUE(shown);
 }
@@ -304,15 +305,18 @@ TEST_F(AudioSbpTest, TriggerOnSilenceAndOnARisingCrossing) {
 
     // A sine centred on 128, the first rising crossing after byte 6 at byte 14.
     for (int i = 0; i < 720; ++i) {
-        raw[i] = static_cast<std::uint8_t>(128 + std::lround(100 * std::sin(2 * M_PI * (i - 14) / 20.0 + 0.2)));
+        raw[i] = static_cast<std::uint8_t>(
+            128 + std::lround(100 * std::sin(2 * M_PI * (i - 14) / 20.0 + 0.2)));
     }
     sbp.trigger_level = 128;
     EXPECT_EQ(sbp_trigger(raw.data(), 0), 14);
     EXPECT_EQ(sbp.trigger_level, raw[14]);
     // Stereo looks at channel 0 only.
     Bytes stereo(720, 128);
-    for (int i = 0; i < 720; i += 2) stereo[i] = raw[i / 2];
-    for (int i = 1; i < 720; i += 2) stereo[i] = 0;
+    for (int i = 0; i < 720; i += 2)
+        stereo[i] = raw[i / 2];
+    for (int i = 1; i < 720; i += 2)
+        stereo[i] = 0;
     sbp.trigger_level = 128;
     EXPECT_EQ(sbp_trigger(stereo.data(), 1), 28);
 }
@@ -337,7 +341,8 @@ TEST_F(AudioSbpTest, FetchedBlocksStartAtTheRisingEdgeOfALineTone) {
     }
     // Level 0 on the line input silences what is recorded.
     audio_driver.set_level(mixer_line, 0);
-    for (int block = 0; block < 3; ++block) audio_driver.fetch(1);
+    for (int block = 0; block < 3; ++block)
+        audio_driver.fetch(1);
     EXPECT_EQ(block_peak_to_peak(0), 0);
     EXPECT_EQ(sample_block[0], 128);
 }
@@ -366,10 +371,17 @@ TEST_F(AudioSbpTest, MixerLevelsOnTheSbPro) {
     const struct {
         int channel, set, get, step;
     } kCases[] = {
-        {mixer_master, 255, 240, 32}, {mixer_master, 100, 96, 32}, {mixer_voice, 64, 64, 32},
-        {mixer_fm, 0, 0, 32},         {mixer_line, 200, 192, 32},  {mixer_cd, 31, 16, 32},
-        {mixer_mic, 255, 224, 64},    {mixer_mic, 64, 64, 64},     {mixer_treble, 200, 0, 32},
-        {mixer_pc_speaker, 200, 0, 32}, {11, 200, 0, 32},
+        {mixer_master, 255, 240, 32},
+        {mixer_master, 100, 96, 32},
+        {mixer_voice, 64, 64, 32},
+        {mixer_fm, 0, 0, 32},
+        {mixer_line, 200, 192, 32},
+        {mixer_cd, 31, 16, 32},
+        {mixer_mic, 255, 224, 64},
+        {mixer_mic, 64, 64, 64},
+        {mixer_treble, 200, 0, 32},
+        {mixer_pc_speaker, 200, 0, 32},
+        {11, 200, 0, 32},
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.channel);
@@ -391,10 +403,10 @@ TEST_F(AudioSbpTest, MixerLevelsOnTheSb16) {
     const struct {
         int channel, reg, step;
     } kCases[] = {
-        {mixer_master, 0x30, 8},      {mixer_voice, 0x32, 8},   {mixer_fm, 0x34, 8},
-        {mixer_line, 0x38, 8},        {mixer_cd, 0x36, 8},      {mixer_output_gain, 0x41, 64},
-        {mixer_treble, 0x44, 16},     {mixer_bass, 0x46, 16},   {mixer_input_gain, 0x3F, 64},
-        {mixer_mic, 0x3A, 8},         {mixer_pc_speaker, 0x3B, 64},
+        {mixer_master, 0x30, 8},  {mixer_voice, 0x32, 8},       {mixer_fm, 0x34, 8},
+        {mixer_line, 0x38, 8},    {mixer_cd, 0x36, 8},          {mixer_output_gain, 0x41, 64},
+        {mixer_treble, 0x44, 16}, {mixer_bass, 0x46, 16},       {mixer_input_gain, 0x3F, 64},
+        {mixer_mic, 0x3A, 8},     {mixer_pc_speaker, 0x3B, 64},
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.channel);
@@ -436,8 +448,8 @@ TEST_F(AudioSbpTest, InputSelection) {
     const struct {
         int source, stereo;
         std::uint8_t left, right;
-    } k16[] = {{input_cd, 1, 0x04, 0x02},  {input_line, 1, 0x10, 0x08}, {input_mic, 1, 0x01, 0x01},
-               {input_cd, 0, 0x06, 0x06},  {input_line, 0, 0x18, 0x18}, {input_mic, 0, 0x01, 0x01}};
+    } k16[] = {{input_cd, 1, 0x04, 0x02}, {input_line, 1, 0x10, 0x08}, {input_mic, 1, 0x01, 0x01},
+               {input_cd, 0, 0x06, 0x06}, {input_line, 0, 0x18, 0x18}, {input_mic, 0, 0x01, 0x01}};
     for (const auto& c : k16) {
         settings.stereo = static_cast<std::int16_t>(c.stereo);
         audio_driver.select_input(c.source);

@@ -25,7 +25,8 @@ class DmaTest : public ::testing::Test {
     }
     std::vector<std::uint8_t> ramp(std::size_t n) {
         std::vector<std::uint8_t> v(n);
-        for (std::size_t i = 0; i < n; ++i) v[i] = static_cast<std::uint8_t>(i + 1);
+        for (std::size_t i = 0; i < n; ++i)
+            v[i] = static_cast<std::uint8_t>(i + 1);
         return v;
     }
     pc::PhysicalMemory memory;
@@ -63,7 +64,7 @@ TEST_F(DmaTest, SingleCycleChannelStopsAndMasksItselfAtTerminalCount) {
 TEST_F(DmaTest, MaskedOrReadModeChannelTakesNothing) {
     const auto data = ramp(4);
     EXPECT_EQ(dma.transfer_to_memory(1, data.data(), 4), 0u);  // masked since power-up
-    program(1, 0x20000, 3, 0x58);                                // memory to device
+    program(1, 0x20000, 3, 0x58);                              // memory to device
     EXPECT_EQ(dma.transfer_to_memory(1, data.data(), 4), 0u);
     program(1, 0x20000, 3, 0x54);
     dma.write(0x0F, 0x0F);  // mask all

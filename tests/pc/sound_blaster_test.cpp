@@ -55,7 +55,8 @@ TEST(SoundBlasterOptions, Resources) {
 class CardTest : public SoundBlasterTest {
   protected:
     void dsp(std::initializer_list<int> bytes) {
-        for (int b : bytes) outp(0x22C, static_cast<std::uint8_t>(b));
+        for (int b : bytes)
+            outp(0x22C, static_cast<std::uint8_t>(b));
     }
     void reset_dsp() {
         outp(0x226, 1);
@@ -63,7 +64,8 @@ class CardTest : public SoundBlasterTest {
     }
     std::vector<int> read_all() {
         std::vector<int> out;
-        while (inp(0x22E) & 0x80) out.push_back(inp(0x22A));
+        while (inp(0x22E) & 0x80)
+            out.push_back(inp(0x22A));
         return out;
     }
     void mixer(int reg, int value) {
@@ -97,7 +99,8 @@ TEST_F(CardTest, ResetAnswersAAAndEachModelReportsItsVersion) {
     const struct {
         Model model;
         int major, minor;
-    } kCases[] = {{Model::sb1, 1, 5}, {Model::sb2, 2, 1}, {Model::sbpro, 3, 2}, {Model::sb16, 4, 5}};
+    } kCases[] = {
+        {Model::sb1, 1, 5}, {Model::sb2, 2, 1}, {Model::sbpro, 3, 2}, {Model::sb16, 4, 5}};
     for (const auto& c : kCases) {
         rebuild(pc::MachineConfig{});
         attach(c.model);
@@ -149,8 +152,8 @@ TEST_F(CardTest, SingleCycleInputFillsOneBlockRaisesTheIrqAndStops) {
     attach(Model::sb1);
     reset_dsp();
     program_dma(200);
-    dsp({0x40, 156});        // 10000 bytes per second
-    dsp({0x24, 99, 0});      // 100 bytes
+    dsp({0x40, 156});    // 10000 bytes per second
+    dsp({0x24, 99, 0});  // 100 bytes
     EXPECT_TRUE(card().input_running());
     EXPECT_DOUBLE_EQ(card().unit_rate(), 10000.0);
     run_for(9 * pc::kMillisecond);
@@ -197,8 +200,8 @@ TEST_F(CardTest, AutoInitialisedStereoInputOnTheSb16KeepsRunning) {
     run_for(40 * pc::kMillisecond);  // 1764 bytes: four blocks
     EXPECT_EQ(irqs, 4);
     EXPECT_TRUE(card().input_running());
-    EXPECT_GT(peak_to_peak(buffer(), 800, 2), 200);  // left
-    EXPECT_LE(peak_to_peak(buffer() + 1, 800, 2), 1);    // right silent
+    EXPECT_GT(peak_to_peak(buffer(), 800, 2), 200);    // left
+    EXPECT_LE(peak_to_peak(buffer() + 1, 800, 2), 1);  // right silent
     EXPECT_NEAR(buffer()[1], 128, 1);
     dsp({0xD0});
     run_for(20 * pc::kMillisecond);
@@ -227,7 +230,7 @@ TEST_F(CardTest, SbProRoutingAndLevelsShapeWhatIsRecorded) {
     EXPECT_GT(line_full, 150);
     const int line_low = record(0x26, 0x33, 0);
     EXPECT_NEAR(line_low, line_full / 5, 8);
-    EXPECT_EQ(record(0x26, 0x00, 7), 0);   // line selected at level 0
+    EXPECT_EQ(record(0x26, 0x00, 7), 0);    // line selected at level 0
     EXPECT_GT(record(0x20, 0xFF, 7), 150);  // mic selected
     EXPECT_EQ(record(0x22, 0xFF, 7), 0);    // CD: silent
 }

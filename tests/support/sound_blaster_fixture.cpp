@@ -4,5 +4,6 @@
 
 void SoundBlasterTest::run_for(pc::Nanoseconds ns) {
     const pc::Nanoseconds until = machine().clock().now() + ns;
-    while (machine().clock().now() < until) machine().idle(until - machine().clock().now());
+    while (machine().clock().now() < until)
+        machine().idle(until - machine().clock().now());
 }
