@@ -7,13 +7,13 @@
 
 namespace {
 
-struct Run {
+struct Outcome {
     int code;
     std::string out;
 };
 
-Run run(const std::string& arguments) {
-    Run result{-1, {}};
+Outcome run_morvane(const std::string& arguments) {
+    Outcome result{-1, {}};
     const std::string command = std::string(MORVANE_BINARY) + " " + arguments + " 2>&1";
     if (FILE* pipe = popen(command.c_str(), "r")) {
         char buffer[512];
@@ -27,16 +27,16 @@ Run run(const std::string& arguments) {
 }
 
 TEST(MainOptions, HelpVersionAndBadValues) {
-    const Run help = run("--help");
+    const Outcome help = run_morvane("--help");
     EXPECT_EQ(help.code, 0);
     EXPECT_NE(help.out.find("--headless"), std::string::npos);
     EXPECT_NE(help.out.find("-D, -x"), std::string::npos);
 
-    const Run version = run("--version");
+    const Outcome version = run_morvane("--version");
     EXPECT_EQ(version.code, 0);
     EXPECT_EQ(version.out, "Morvane 5.3\n");
 
-    const Run bad = run("--headless --fps=0");
+    const Outcome bad = run_morvane("--headless --fps=0");
     EXPECT_EQ(bad.code, 2);
     EXPECT_NE(bad.out.find("--fps"), std::string::npos);
 }
