@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <utility>
 
+#include <SDL.h>
+
 #include "host/png_writer.h"
 #include "host/text_screen.h"
 #include "host/window.h"
@@ -190,6 +192,10 @@ void FrontEnd::program_exit(pc::Machine& machine, int /*code*/) {
     std::fflush(stdout);
     if (window_) {
         window_->close();
+    }
+    // The process ends next: release SDL (window, capture devices, its D-Bus connection).
+    if (SDL_WasInit(0) != 0) {
+        SDL_Quit();
     }
 }
 
