@@ -129,8 +129,8 @@ TEST(EndToEnd, KeysChangeThePictureAndRunsRepeat) {
     TempDirectory directory;
     const std::string arguments =
         "-D -D --headless --epoch=11 --quit-after=14 --snap=3,5,7,9,11,13 --out=snaps "
-        "--keys=2:w,2.5:f,3.2:d,3.6:p,4:t,4.4:l,4.8:s,5.2:!,5.6:*,6:+,6.4:-,6.8:<,7.2:>,"
-        "7.6:m,8:alt+c,8.4:alt+y,8.8:space,9.2:l,10:x,10.5:f10,11.5:esc";
+        "'--keys=2:w,2.5:f,3.2:d,3.6:p,4:t,4.4:l,4.8:s,5.2:!,5.6:*,6:+,6.4:-,6.8:<,7.2:>,"
+        "7.6:m,8:alt+c,8.4:alt+y,8.8:space,9.2:l,10:x,10.5:f10,11.5:esc'";
     const RunResult first = run_morvane(directory.str() + "/a", arguments);
     const RunResult second = run_morvane(directory.str() + "/b", arguments);
     ASSERT_EQ(first.exit_code, 0);
