@@ -14,22 +14,27 @@ void transpose16(const std::uint8_t* from, int row0, int row_step, int col0, std
                  int pos, int to_row0, int to_row_step) {
     __m128i a[16];
     __m128i b[16];
+#pragma GCC unroll 16
     for (int i = 0; i < 16; ++i) {
         a[i] = _mm_loadu_si128(
             reinterpret_cast<const __m128i*>(from + kPictureWidth * (row0 + row_step * i) + col0));
     }
     // Four rounds of the same interleave rotate the (vector, byte) index by four bits, which
     // swaps rows and columns.
+#pragma GCC unroll 2
     for (int round = 0; round < 2; ++round) {
+#pragma GCC unroll 8
         for (int i = 0; i < 8; ++i) {
             b[2 * i] = _mm_unpacklo_epi8(a[i], a[i + 8]);
             b[2 * i + 1] = _mm_unpackhi_epi8(a[i], a[i + 8]);
         }
+#pragma GCC unroll 8
         for (int i = 0; i < 8; ++i) {
             a[2 * i] = _mm_unpacklo_epi8(b[i], b[i + 8]);
             a[2 * i + 1] = _mm_unpackhi_epi8(b[i], b[i + 8]);
         }
     }
+#pragma GCC unroll 16
     for (int j = 0; j < 16; ++j) {
         _mm_storeu_si128(
             reinterpret_cast<__m128i*>(to + kPictureWidth * (to_row0 + to_row_step * j) + pos),

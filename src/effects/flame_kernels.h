@@ -3,7 +3,9 @@
 // exactly while working row by row so the compiler can vectorise the inner loops.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "effects/pictures.h"
 
@@ -19,20 +21,36 @@ inline std::uint8_t decay(unsigned sum) {
 
 // Stores f(P + q + 320) at every q of first..last in ascending order. Valid for rules that
 // read only positions q + 319 and beyond: those are never stored before they are read, so
-// the in-place loop sees exactly the previous picture, as the visiting order demands.
+// the result is a function of the previous picture alone. Each row of stores is computed
+// into a small buffer first (reads of its own last pixel see the old value, as the visiting
+// order has it), then copied in place.
 template <typename Rule>
 inline void rise(std::uint8_t* P, int first, int last, Rule rule) {
-    for (int q = first; q <= last; ++q) {
-        P[q] = rule(P + q + kRow);
+    std::uint8_t row[kRow];
+    for (int q = first; q <= last; q += kRow) {
+        const int n = last - q + 1 < kRow ? last - q + 1 : kRow;
+        const std::uint8_t* const s = P + q + kRow;
+        for (int k = 0; k < n; ++k) {
+            row[k] = rule(s + k);
+        }
+        std::memcpy(P + q, row, static_cast<std::size_t>(n));
     }
 }
 
 // Stores f(P + q - 320) at every q of last..first in descending order. Valid for rules that
-// read only positions q - 319 and below: those are stored after they are read.
+// read only positions q - 319 and below: those are stored after they are read. Worked in
+// rows from the bottom up, each computed into a buffer and then copied in place.
 template <typename Rule>
 inline void sink(std::uint8_t* P, int first, int last, Rule rule) {
-    for (int q = last; q >= first; --q) {
-        P[q] = rule(P + q - kRow);
+    std::uint8_t row[kRow];
+    for (int q_end = last; q_end >= first; q_end -= kRow) {
+        const int q = q_end - kRow + 1 > first ? q_end - kRow + 1 : first;
+        const int n = q_end - q + 1;
+        const std::uint8_t* const s = P + q - kRow;
+        for (int k = 0; k < n; ++k) {
+            row[k] = rule(s + k);
+        }
+        std::memcpy(P + q, row, static_cast<std::size_t>(n));
     }
 }
 

@@ -1,6 +1,14 @@
+// The kernels are flat loops over the picture; let the vectoriser take them at any -O level
+// (the default -O2 cost model skips loops whose length is not a multiple of the vector).
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC optimize("tree-vectorize", "vect-cost-model=dynamic")
+#endif
+
 #include "effects/flames.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "effects/effect_table.h"
 #include "effects/flame_kernels.h"
@@ -52,13 +60,15 @@ void right_drift(std::uint8_t* P) {
             even[k + 1] = value(s[k - 1] + below[k]);
         }
         even[0] = previous;
-        for (int k = 0; k < n; k += 2) {
-            out[k] = value(even[k] + below[k]);  // odd position: new left neighbour
-            out[k + 1] = even[k + 2];            // even position: old neighbours only
-        }
+        // Offsets k even are the odd positions (c is odd): they take the new value to their
+        // left; offsets k odd are the even positions, already complete in `even`.
         for (int k = 0; k < n; ++k) {
-            P[c + k] = out[k];
+            const unsigned chained = value(even[k] + below[k]);
+            const unsigned complete = even[k + 1];
+            const unsigned odd_offset = 0u - static_cast<unsigned>(k & 1);  // all ones if odd
+            out[k] = static_cast<std::uint8_t>((complete & odd_offset) | (chained & ~odd_offset));
         }
+        std::memcpy(P + c, out, static_cast<std::size_t>(n));
         previous = out[n - 1];
     }
 }
@@ -120,7 +130,7 @@ void flame_water() {
     std::uint8_t* const P = work_picture;
     rise(P, kRiseFirst, kWaterRiseLast, [](const std::uint8_t* s) { return decay(up_sum(s)); });
     // Visited 64319 down to 32002, stored 320 positions lower.
-    sink(P, 32002 + kRow, 64319 + kRow, water_fall<false>);
+    sink(P, 32002 + kRow, 64319 + kRow, [](const std::uint8_t* s) { return water_fall<false>(s); });
 }
 
 void flame_water_subtle() {
@@ -128,13 +138,13 @@ void flame_water_subtle() {
     rise(P, kRiseFirst, kWaterRiseLast,
          [](const std::uint8_t* s) { return decay(up_sum(s) & 0xFF); });
     // Visited 64636 down to 32319, stored 320 positions lower (down into row 202).
-    sink(P, 32319 + kRow, 64636 + kRow, water_fall<true>);
+    sink(P, 32319 + kRow, 64636 + kRow, [](const std::uint8_t* s) { return water_fall<true>(s); });
 }
 
 void flame_skyline() {
     rise(work_picture, kRiseFirst, kRiseLast, [](const std::uint8_t* s) {
         const unsigned sum = s[-1] + 2u * s[0] + s[1];
-        return static_cast<std::uint8_t>(sum == 0 ? 0 : (sum - 1) >> 2);
+        return static_cast<std::uint8_t>((sum - (sum != 0)) >> 2);
     });
 }
 
