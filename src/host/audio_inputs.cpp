@@ -10,8 +10,7 @@
 namespace host {
 
 std::unique_ptr<pc::AnalogueSource> make_audio_source(const std::string& spec, bool live,
-                                                      const pc::Clock* clock,
-                                                      std::string& error) {
+                                                      const pc::Clock* clock, std::string& error) {
     error.clear();
     if (spec == "silence") {
         return nullptr;
@@ -24,7 +23,8 @@ std::unique_ptr<pc::AnalogueSource> make_audio_source(const std::string& spec, b
         return FileSource::open(spec.substr(5), clock, error);
     }
     if (!live) {
-        error = "\"" + spec + "\": capture devices need a window run (headless runs take "
+        error = "\"" + spec +
+                "\": capture devices need a window run (headless runs take "
                 "file:, tone: or silence)";
         return nullptr;
     }

@@ -83,7 +83,8 @@ void FileSource::pull(float* out, std::size_t frames) {
     std::size_t done = 0;
     if (!ended_) {
         scratch_.resize(frames * static_cast<std::size_t>(channels_));
-        const sf_count_t got = sf_readf_float(file_, scratch_.data(), static_cast<sf_count_t>(frames));
+        const sf_count_t got =
+            sf_readf_float(file_, scratch_.data(), static_cast<sf_count_t>(frames));
         done = got > 0 ? static_cast<std::size_t>(got) : 0;
         ended_ = done < frames;
         for (std::size_t n = 0; n < done; ++n) {

@@ -21,11 +21,11 @@ namespace host {
 
 // A sine of `hertz` at half full scale on both channels.
 class ToneSource : public pc::AnalogueSource {
-public:
+  public:
     explicit ToneSource(std::uint32_t hertz) : hertz_(hertz) {}
     void read(float* out, std::size_t frames, std::uint32_t rate) override;
 
-private:
+  private:
     std::uint32_t hertz_;
     std::uint64_t sample_ = 0;  // counted modulo the rate: the phase is exact
     std::uint32_t rate_ = 0;
@@ -35,14 +35,14 @@ private:
 // keeps pace with the machine clock from the first read on: when the card has not
 // listened for a while, the part it missed is skipped.
 class FileSource : public pc::AnalogueSource {
-public:
+  public:
     ~FileSource() override;
     static std::unique_ptr<FileSource> open(const std::string& path, const pc::Clock* clock,
                                             std::string& error);
     void read(float* out, std::size_t frames, std::uint32_t rate) override;
     std::uint32_t file_rate() const { return file_rate_; }
 
-private:
+  private:
     FileSource();
     void pull(float* out, std::size_t frames);
 
@@ -61,14 +61,14 @@ private:
 
 // Lock-free single-producer/single-consumer ring of stereo float frames.
 class FrameRing {
-public:
+  public:
     explicit FrameRing(std::size_t capacity_frames);
     std::size_t write(const float* frames, std::size_t count);  // producer
     std::size_t read(float* frames, std::size_t count);         // consumer
     std::size_t available() const;                              // consumer
     void drop(std::size_t count);                               // consumer
 
-private:
+  private:
     std::vector<float> data_;
     std::size_t capacity_;
     std::atomic<std::size_t> head_{0};  // frames written
@@ -79,14 +79,14 @@ private:
 // record). Never blocks: short input is padded with silence; when more than ~60 ms is
 // waiting, the oldest is dropped.
 class CaptureSource : public pc::AnalogueSource {
-public:
+  public:
     // `device` empty: the default capture device.
     explicit CaptureSource(std::string device);
     ~CaptureSource() override;
     void read(float* out, std::size_t frames, std::uint32_t rate) override;
     bool open(std::string& error);
 
-private:
+  private:
     static void callback(void* self, std::uint8_t* stream, int length);
     void pull(float* out, std::size_t frames);
 

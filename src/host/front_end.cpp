@@ -183,7 +183,8 @@ void FrontEnd::program_exit(pc::Machine& machine, int /*code*/) {
     }
     if (machine.vga().mode() == pc::Vga::Mode::text) {
         dump_screen(machine);
-        const std::string text = text_screen_non_blank_rows(std::as_const(machine.vga()).video_memory());
+        const std::string text =
+            text_screen_non_blank_rows(std::as_const(machine.vga()).video_memory());
         std::fwrite(text.data(), 1, text.size(), stdout);
     }
     std::fflush(stdout);

@@ -15,7 +15,9 @@
 
 namespace {
 
-void on_quit_signal(int) { host::quit_signal = 1; }
+void on_quit_signal(int) {
+    host::quit_signal = 1;
+}
 
 // SIGINT/SIGTERM end the run in the orderly way; a second one ends it at once.
 void install_quit_signals() {
@@ -56,8 +58,7 @@ int main(int argc, char** argv) {
     if (!options.headless) {
         window = host::Window::create(options.scale, options.fullscreen, error);
         if (!window) {
-            std::fprintf(stderr,
-                         "morvane: %s, running headless (use --headless to silence this)\n",
+            std::fprintf(stderr, "morvane: %s, running headless (use --headless to silence this)\n",
                          error.c_str());
             options.headless = true;
         }

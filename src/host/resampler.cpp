@@ -42,8 +42,8 @@ void Resampler::prepare(std::uint32_t input_rate, std::uint32_t output_rate) {
         const double arg = std::numbers::pi * cutoff_ * x;
         const double sinc = x == 0.0 ? 1.0 : std::sin(arg) / arg;
         const double t = x / half_width_;  // 0..1 from the centre
-        const double window = 0.42 + 0.5 * std::cos(std::numbers::pi * t) +
-                              0.08 * std::cos(2 * std::numbers::pi * t);
+        const double window =
+            0.42 + 0.5 * std::cos(std::numbers::pi * t) + 0.08 * std::cos(2 * std::numbers::pi * t);
         table_[i] = static_cast<float>(cutoff_ * sinc * window);
     }
     weights_.assign(static_cast<std::size_t>(2 * half_width_), 0.0f);

@@ -24,7 +24,7 @@ std::string slurp(const std::filesystem::path& path) {
 }
 
 class FrontEndTest : public MachineTest {
-protected:
+  protected:
     void start(const host::HostOptions& options) {
         front_end_ = std::make_unique<host::FrontEnd>(options, nullptr);
         std::string error;
@@ -147,10 +147,8 @@ TEST(PictureBox, IntegerMultiplesOf640x480WhereTheyFit) {
         int w, h;
         host::PictureBox box;
     } cases[] = {
-        {640, 480, {0, 0, 640, 480}},
-        {1920, 1080, {320, 60, 1280, 960}},
-        {1300, 1000, {10, 20, 1280, 960}},
-        {400, 400, {0, 50, 400, 300}},
+        {640, 480, {0, 0, 640, 480}},      {1920, 1080, {320, 60, 1280, 960}},
+        {1300, 1000, {10, 20, 1280, 960}}, {400, 400, {0, 50, 400, 300}},
         {800, 300, {200, 0, 400, 300}},
     };
     for (const auto& c : cases) {

@@ -44,11 +44,11 @@ TEST(HostOptions, HostOptionsAreTakenOutAndEverythingElseKeptInOrder) {
 }
 
 TEST(HostOptions, ValuesReachTheirFields) {
-    const Parsed p = parse({"morvane", "--headless", "--keys=1.5:w,3:alt+c", "--quit-after=2.25",
-                            "--snap=1,2.5", "--out=o", "--screens=s", "--record=v.y4m",
-                            "--fps=25", "--scale=3", "--fullscreen", "--epoch=1000",
-                            "--cpu=286", "--no-vesa", "--no-mouse", "--no-xms",
-                            "--vga-speed=0", "--line=tone:440", "--mic=silence"});
+    const Parsed p =
+        parse({"morvane", "--headless", "--keys=1.5:w,3:alt+c", "--quit-after=2.25", "--snap=1,2.5",
+               "--out=o", "--screens=s", "--record=v.y4m", "--fps=25", "--scale=3", "--fullscreen",
+               "--epoch=1000", "--cpu=286", "--no-vesa", "--no-mouse", "--no-xms", "--vga-speed=0",
+               "--line=tone:440", "--mic=silence"});
     ASSERT_TRUE(p.ok) << p.error;
     const host::HostOptions& o = p.options;
     EXPECT_TRUE(o.headless);
@@ -80,15 +80,12 @@ TEST(HostOptions, ValuesReachTheirFields) {
 
 TEST(HostOptions, BadValuesAreRefusedWithAMessage) {
     const Args bad[] = {
-        {"morvane", "--fps=0"},         {"morvane", "--fps=abc"},
-        {"morvane", "--fps"},           {"morvane", "--scale=0"},
-        {"morvane", "--cpu=586"},       {"morvane", "--epoch=-5"},
-        {"morvane", "--keys=1:nokey"},  {"morvane", "--keys=x:a"},
-        {"morvane", "--keys=1"},        {"morvane", "--quit-after=soon"},
-        {"morvane", "--snap=1,,2"},     {"morvane", "--headless=1"},
-        {"morvane", "--line=tone:0"},   {"morvane", "--mic=speaker"},
-        {"morvane", "--line=file:"},    {"morvane", "--vga-speed=-1"},
-        {"morvane", "--card=sb99"},     {"morvane", "--record="},
+        {"morvane", "--fps=0"},           {"morvane", "--fps=abc"},     {"morvane", "--fps"},
+        {"morvane", "--scale=0"},         {"morvane", "--cpu=586"},     {"morvane", "--epoch=-5"},
+        {"morvane", "--keys=1:nokey"},    {"morvane", "--keys=x:a"},    {"morvane", "--keys=1"},
+        {"morvane", "--quit-after=soon"}, {"morvane", "--snap=1,,2"},   {"morvane", "--headless=1"},
+        {"morvane", "--line=tone:0"},     {"morvane", "--mic=speaker"}, {"morvane", "--line=file:"},
+        {"morvane", "--vga-speed=-1"},    {"morvane", "--card=sb99"},   {"morvane", "--record="},
     };
     for (const Args& args : bad) {
         const Parsed p = parse(args);

@@ -9,14 +9,14 @@ TEST(KeyNames, NamesGiveTheKeyboardBiosCodes) {
         const char* name;
         std::uint16_t code;
     } cases[] = {
-        {"w", 0x1177},       {"W", 0x1157},       {"1", 0x0231},        {"!", 0x0221},
-        {"<", 0x333C},       {",", 0x332C},       {"comma", 0x332C},    {"?", 0x353F},
-        {"esc", 0x011B},     {"ESC", 0x011B},     {"enter", 0x1C0D},    {"space", 0x3920},
-        {" ", 0x3920},       {"tab", 0x0F09},     {"backspace", 0x0E08}, {"up", 0x4800},
-        {"down", 0x5000},    {"left", 0x4B00},    {"right", 0x4D00},    {"f1", 0x3B00},
-        {"f10", 0x4400},     {"shift+f1", 0x5400}, {"ctrl+f1", 0x5E00}, {"alt+f1", 0x6800},
-        {"f11", 0x8500},     {"alt+c", 0x2E00},   {"alt+y", 0x1500},    {"alt+z", 0x2C00},
-        {"alt+1", 0x7800},   {"alt+0", 0x8100},   {"ctrl+a", 0x1E01},   {"shift+a", 0x1E41},
+        {"w", 0x1177},         {"W", 0x1157},        {"1", 0x0231},         {"!", 0x0221},
+        {"<", 0x333C},         {",", 0x332C},        {"comma", 0x332C},     {"?", 0x353F},
+        {"esc", 0x011B},       {"ESC", 0x011B},      {"enter", 0x1C0D},     {"space", 0x3920},
+        {" ", 0x3920},         {"tab", 0x0F09},      {"backspace", 0x0E08}, {"up", 0x4800},
+        {"down", 0x5000},      {"left", 0x4B00},     {"right", 0x4D00},     {"f1", 0x3B00},
+        {"f10", 0x4400},       {"shift+f1", 0x5400}, {"ctrl+f1", 0x5E00},   {"alt+f1", 0x6800},
+        {"f11", 0x8500},       {"alt+c", 0x2E00},    {"alt+y", 0x1500},     {"alt+z", 0x2C00},
+        {"alt+1", 0x7800},     {"alt+0", 0x8100},    {"ctrl+a", 0x1E01},    {"shift+a", 0x1E41},
         {"shift+tab", 0x0F00},
     };
     for (const auto& c : cases) {
@@ -36,7 +36,7 @@ TEST(KeyNames, ScriptKeepsTimeOrderAndAcceptsCommaAndColonKeys) {
         << error;
     ASSERT_EQ(keys.size(), 6u);
     const std::pair<pc::Nanoseconds, std::uint16_t> expected[] = {
-        {250'000'000, 0x333C}, {1'500'000'000, 0x1177}, {3'000'000'000, 0x2E00},
+        {250'000'000, 0x333C},   {1'500'000'000, 0x1177},  {3'000'000'000, 0x2E00},
         {9'500'000'000, 0x0221}, {10'000'000'000, 0x332C}, {11'000'000'000, 0x273A}};
     for (std::size_t i = 0; i < keys.size(); ++i) {
         EXPECT_EQ(keys[i].time, expected[i].first) << i;

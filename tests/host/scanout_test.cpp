@@ -9,7 +9,7 @@
 namespace {
 
 class Scanout : public MachineTest {
-protected:
+  protected:
     void set_dac(std::uint8_t index, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
         pc::Vga& vga = machine().vga();
         vga.write(0x3C8, index);
@@ -35,7 +35,7 @@ TEST_F(Scanout, Mode13hScalesTheDacAndAppliesThePelMask) {
     const std::uint8_t* p = pixel(picture, 319, 199);
     EXPECT_EQ(p[0], 255);
     EXPECT_EQ(p[1], 0);
-    EXPECT_EQ(p[2], 130);  // 32 -> 128 + 2: the top bits fill the low ones
+    EXPECT_EQ(p[2], 130);    // 32 -> 128 + 2: the top bits fill the low ones
     vga.write(0x3C6, 0xFE);  // index 5 shows entry 4
     host::render_scanout(vga, nullptr, 0, picture);
     p = pixel(picture, 319, 199);
