@@ -2,4 +2,6 @@
 
 Settings settings;
 
-void reset_settings() { settings = Settings{}; }
+void reset_settings() {
+    settings = Settings{};
+}

@@ -9,6 +9,10 @@ int morvane_rand() {
     return static_cast<int>((state >> 16) & 0x7FFF);
 }
 
-void morvane_srand(std::uint32_t seed) { state = seed; }
+void morvane_srand(std::uint32_t seed) {
+    state = seed;
+}
 
-std::uint32_t random_state() { return state; }
+std::uint32_t random_state() {
+    return state;
+}

@@ -36,8 +36,12 @@ int normalise(const EffectEntry* table, int count, int index) {
 
 }  // namespace
 
-int wave_count() { return counted(wave_table, numwaves, "numwaves", "modes", 544); }
-int flame_count() { return counted(flame_table, numflames, "numflames", "flames", 111); }
+int wave_count() {
+    return counted(wave_table, numwaves, "numwaves", "modes", 544);
+}
+int flame_count() {
+    return counted(flame_table, numflames, "numflames", "flames", 111);
+}
 int display_count() {
     return counted(display_table, numdisplays, "numdisplays", "display", 111);
 }
@@ -63,7 +67,9 @@ void select_wave(int index) {
     wave_fn = wave_table[i].run;
 }
 
-void next_wave() { select_wave((settings.current_wave + 1) % wave_count()); }
+void next_wave() {
+    select_wave((settings.current_wave + 1) % wave_count());
+}
 
 int select_flame(int index) {
     const int i = normalise(flame_table, flame_count(), index);

@@ -7,8 +7,8 @@
 using EffectFunction = void (*)();
 
 struct EffectEntry {
-    EffectFunction run;     // null only in the terminating entry
-    std::uint8_t enabled;   // 0 off, anything else on (built-in 255)
+    EffectFunction run;    // null only in the terminating entry
+    std::uint8_t enabled;  // 0 off, anything else on (built-in 255)
     char name[21];
 };
 

@@ -7,6 +7,11 @@
 std::uint8_t palette_bank[kPaletteSlots][kPaletteBytes];
 std::uint8_t current_palette[kPaletteBytes];
 std::int16_t palette_count = 0;
+std::int16_t picture_palette_slot = 0;
+std::int16_t picture_count = 0;
+std::int16_t current_picture = 0;
+StoreHandle picture_blocks[kMaxPictures];
+StoreHandle picture_palette_block = 0;
 
 void build_palette_bank() {
     for (int i = 0; i < 256; ++i) {

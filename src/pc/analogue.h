@@ -8,7 +8,7 @@ namespace pc {
 
 // A continuous stereo signal. Each read continues where the previous one ended.
 class AnalogueSource {
-public:
+  public:
     virtual ~AnalogueSource() = default;
     // Fills `frames` interleaved stereo frames (left, right; -1.0 .. 1.0) at `rate` Hz.
     // A source that has nothing (yet) delivers silence; it never blocks.

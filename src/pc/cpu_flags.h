@@ -8,7 +8,7 @@
 namespace pc {
 
 class CpuFlags {
-public:
+  public:
     explicit CpuFlags(CpuClass cpu_class) : class_(cpu_class) {}
     CpuClass cpu_class() const { return class_; }
     // POPF then PUSHF: the 16-bit FLAGS as the processor keeps them.
@@ -18,7 +18,7 @@ public:
     // PUSH SP: the value stored (the 8086 stores the decremented pointer).
     std::uint16_t push_sp(std::uint16_t sp) const;
 
-private:
+  private:
     CpuClass class_;
 };
 

@@ -11,7 +11,7 @@
 namespace pc {
 
 class Dos {
-public:
+  public:
     explicit Dos(std::string current_directory);
 
     // The host path a DOS file name refers to: backslashes become slashes, a drive letter
@@ -40,7 +40,7 @@ public:
 
     const std::string& current_directory() const { return current_directory_; }
 
-private:
+  private:
     std::string current_directory_;
     std::map<std::string, std::string> environment_;
     std::map<std::uint16_t, std::uint16_t> blocks_;  // segment -> paragraphs

@@ -9,13 +9,13 @@
 namespace pc {
 
 class InterruptTable {
-public:
+  public:
     InterruptHandler get(std::uint8_t vector) const { return handlers_[vector]; }
     void set(std::uint8_t vector, InterruptHandler handler) { handlers_[vector] = handler; }
     // Calls the handler of `vector`; a null vector does nothing.
     void call(std::uint8_t vector, Registers& registers);
 
-private:
+  private:
     std::array<InterruptHandler, 256> handlers_{};
 };
 

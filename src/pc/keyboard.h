@@ -6,7 +6,7 @@
 namespace pc {
 
 class Keyboard {
-public:
+  public:
     static constexpr int kCapacity = 16;
     // Put a key into the buffer as the keyboard interrupt would; a full buffer drops it.
     bool push(std::uint8_t scan_code, std::uint8_t character);
@@ -16,7 +16,7 @@ public:
     int count() const { return count_; }
     void clear() { head_ = count_ = 0; }
 
-private:
+  private:
     std::uint16_t buffer_[kCapacity] = {};
     int head_ = 0;
     int count_ = 0;

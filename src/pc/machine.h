@@ -31,7 +31,7 @@ enum class CpuClass : int { i86 = 86, i186 = 186, i286 = 286, i386 = 386, i486 =
 
 // What the host front end does for the machine. All calls come on Morvane's thread.
 class HostHooks {
-public:
+  public:
     virtual ~HostHooks() = default;
     // Called at poll points, at most every ~1 ms of machine time: pump window events,
     // deliver scripted keys, present the scan-out, write video frames.
@@ -52,19 +52,19 @@ struct ProgramExit {
 };
 
 struct MachineConfig {
-    bool virtual_time = true;             // headless and tests: virtual clock
+    bool virtual_time = true;                     // headless and tests: virtual clock
     Nanoseconds poll_quantum = 2 * kMicrosecond;  // virtual time added per poll point
     CpuClass cpu = CpuClass::i486;
-    bool vesa = true;                      // VBE 1.2 BIOS with mode 100h present
-    bool mouse = true;                     // mouse driver on int 33h
+    bool vesa = true;                                // VBE 1.2 BIOS with mode 100h present
+    bool mouse = true;                               // mouse driver on int 33h
     std::uint32_t vga_bytes_per_second = 8'000'000;  // ISA bus cost of video writes, 0 = free
-    std::int64_t epoch_seconds = -1;       // time of day at machine start; -1 = host clock
-    std::string current_directory = ".";   // DOS current directory on the host file system
-    bool exit_throws = false;              // Machine::exit throws ProgramExit instead of exiting
+    std::int64_t epoch_seconds = -1;      // time of day at machine start; -1 = host clock
+    std::string current_directory = ".";  // DOS current directory on the host file system
+    bool exit_throws = false;             // Machine::exit throws ProgramExit instead of exiting
 };
 
 class Machine {
-public:
+  public:
     explicit Machine(const MachineConfig& config);
     ~Machine();
     Machine(const Machine&) = delete;
@@ -113,7 +113,13 @@ public:
     [[noreturn]] void exit(int code);
     void register_exit_function(void (*function)());
 
-private:
+    // The time of day (seconds since the epoch) at which the machine started.
+    std::int64_t start_epoch() const;
+
+  private:
+    void advance_devices();
+    void deliver_interrupts();
+
     struct Devices;
     MachineConfig config_;
     std::unique_ptr<Devices> devices_;

@@ -6,7 +6,7 @@
 namespace pc {
 
 class Mouse {
-public:
+  public:
     void set_position(int x, int y);  // clamped to 0..639, 0..199
     void set_buttons(std::uint16_t buttons) { buttons_ = buttons; }
     std::uint16_t x() const { return x_; }
@@ -17,7 +17,7 @@ public:
     bool pointer_visible() const { return visible_ > 0; }
     void reset() { visible_ = 0; }
 
-private:
+  private:
     std::uint16_t x_ = 320, y_ = 100, buttons_ = 0;
     int visible_ = 0;
 };

@@ -7,7 +7,7 @@
 namespace pc {
 
 class PhysicalMemory {
-public:
+  public:
     static constexpr std::uint32_t kSize = 1024 * 1024;
     PhysicalMemory() : bytes_(kSize, 0) {}
     static constexpr std::uint32_t linear(std::uint16_t segment, std::uint16_t offset) {
@@ -19,7 +19,7 @@ public:
     }
     std::uint8_t* data() { return bytes_.data(); }
 
-private:
+  private:
     std::vector<std::uint8_t> bytes_;
 };
 

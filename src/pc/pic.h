@@ -9,7 +9,7 @@
 namespace pc {
 
 class Pic : public IoDevice {
-public:
+  public:
     std::uint8_t read(std::uint16_t port) override;
     void write(std::uint16_t port, std::uint8_t value) override;
 
@@ -24,10 +24,11 @@ public:
     std::uint8_t requests(int controller) const { return request_[controller]; }
     std::uint8_t in_service(int controller) const { return in_service_[controller]; }
 
-private:
+  private:
     std::uint8_t mask_[2] = {0xB8, 0xBF};  // as a DOS machine boots: timer, kbd, cascade on
     std::uint8_t request_[2] = {0, 0};
     std::uint8_t in_service_[2] = {0, 0};
+    bool read_in_service_[2] = {false, false};  // OCW3: port 20h/A0h reads ISR instead of IRR
 };
 
 }  // namespace pc

@@ -8,13 +8,13 @@ namespace pc {
 class Pic;
 
 class Pit : public TimedDevice {
-public:
+  public:
     explicit Pit(Pic& pic) : pic_(pic) {}
     void advance_to(Nanoseconds now) override;
     Nanoseconds next_event() const override;
     static constexpr Nanoseconds kTickPeriod = 54'925'494;  // 65536 / 1193182 s
 
-private:
+  private:
     Pic& pic_;
     Nanoseconds next_tick_ = kTickPeriod;
 };

@@ -9,7 +9,7 @@
 namespace pc {
 
 class PortBus {
-public:
+  public:
     // Ports first..last (inclusive) go to `device`; later mappings win over earlier ones.
     void map(std::uint16_t first, std::uint16_t last, IoDevice* device);
     void unmap(IoDevice* device);
@@ -19,7 +19,7 @@ public:
     std::uint16_t read_word(std::uint16_t port);  // low byte from port, high from port + 1
     void write_word(std::uint16_t port, std::uint16_t value);
 
-private:
+  private:
     struct Range {
         std::uint16_t first, last;
         IoDevice* device;

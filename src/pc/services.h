@@ -33,9 +33,9 @@ std::uint8_t* text_video_memory();
 void video_write(std::uint16_t offset, const std::uint8_t* source, std::uint32_t length);
 
 // BIOS keyboard (int 16h) and clock (int 1Ah).
-bool bios_key_ready();           // service 1: a key is waiting (not removed)
-std::uint16_t bios_read_key();   // service 0: waits for and removes the oldest key
-std::uint32_t bios_ticks();      // service 0 of int 1Ah
+bool bios_key_ready();          // service 1: a key is waiting (not removed)
+std::uint16_t bios_read_key();  // service 0: waits for and removes the oldest key
+std::uint32_t bios_ticks();     // service 0 of int 1Ah
 
 // Run-time library console: key waiting and reading without echo (extended keys as 0,
 // then the scan code), and formatted output at the cursor that keeps the cells'

@@ -10,7 +10,9 @@ bool parse_card_model(const std::string& text, SoundBlasterConfig& config) {
     }
     return false;
 }
-bool parse_sb_resources(const std::string&, SoundBlasterConfig&) { return false; }
+bool parse_sb_resources(const std::string&, SoundBlasterConfig&) {
+    return false;
+}
 void attach_sound_blaster(Machine&, const SoundBlasterConfig&) {}
 
 }  // namespace pc

@@ -19,6 +19,7 @@ struct Registers {
     std::uint16_t ax = 0, bx = 0, cx = 0, dx = 0;
     std::uint16_t si = 0, di = 0, ds = 0, es = 0;
     bool carry = false;
+    bool zero = false;  // ZF on return (int 16h service 1: set when no key is waiting)
 };
 
 // An interrupt vector holds a C++ handler; chaining handlers call the previous one themselves.
@@ -26,7 +27,7 @@ using InterruptHandler = void (*)(Registers&);
 
 // A device on the I/O port bus.
 class IoDevice {
-public:
+  public:
     virtual ~IoDevice() = default;
     virtual std::uint8_t read(std::uint16_t port) = 0;
     virtual void write(std::uint16_t port, std::uint8_t value) = 0;
@@ -34,7 +35,7 @@ public:
 
 // A device whose state moves with time (timer, retrace, DMA transfers, CD audio).
 class TimedDevice {
-public:
+  public:
     virtual ~TimedDevice() = default;
     // Bring the device up to machine time `now` (never goes backwards).
     virtual void advance_to(Nanoseconds now) = 0;

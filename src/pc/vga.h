@@ -11,7 +11,7 @@
 namespace pc {
 
 class Vga : public IoDevice, public TimedDevice {
-public:
+  public:
     enum class Mode { text, mode13h, vbe100h };
     static constexpr std::uint32_t kVideoMemorySize = 256 * 1024;
     static constexpr std::uint32_t kTextCells = 80 * 25;
@@ -27,7 +27,7 @@ public:
     // BIOS side (int 10h). set_mode resets the DAC to the mode's default colours.
     void set_mode(std::uint8_t bios_mode);
     bool vbe_present() const { return vbe_present_; }
-    bool set_vbe_mode(std::uint16_t mode);  // 100h only
+    bool set_vbe_mode(std::uint16_t mode);                // 100h only
     bool set_window(int window, std::uint16_t position);  // window A only; 64 KiB units
     std::uint16_t window_position() const { return window_position_; }
     bool set_scan_line_pixels(std::uint16_t pixels);
@@ -42,8 +42,8 @@ public:
     Mode mode() const { return mode_; }
     const std::uint8_t* video_memory() const { return memory_.data(); }
     std::uint8_t* video_memory() { return memory_.data(); }
-    int width() const;    // pixels (graphics) or columns (text)
-    int height() const;   // pixels (graphics) or rows (text)
+    int width() const;   // pixels (graphics) or columns (text)
+    int height() const;  // pixels (graphics) or rows (text)
     std::uint32_t bytes_per_scan_line() const { return bytes_per_line_; }
     std::uint32_t display_start() const { return display_start_; }
     const std::array<std::array<std::uint8_t, 3>, 256>& dac() const { return dac_; }
@@ -51,11 +51,16 @@ public:
     std::uint8_t cursor_column() const { return cursor_column_; }
     std::uint8_t cursor_row() const { return cursor_row_; }
     bool in_retrace(Nanoseconds now) const;
+    static constexpr Nanoseconds kFramePeriod = kSecond / 70;
+    static constexpr Nanoseconds kRetraceLength = 600 * kMicrosecond;
     // Grows whenever something visible may have changed (memory, DAC, mode).
     std::uint64_t change_count() const { return change_count_; }
     void note_change() { ++change_count_; }
 
-private:
+  private:
+    void reset_dac();
+    void clear_memory();
+
     bool vbe_present_;
     Mode mode_ = Mode::text;
     std::array<std::uint8_t, kVideoMemorySize> memory_{};
@@ -63,6 +68,11 @@ private:
     std::uint8_t pel_mask_ = 0xFF;
     std::uint8_t dac_write_index_ = 0, dac_read_index_ = 0, dac_component_ = 0;
     std::uint8_t dac_latch_[3] = {0, 0, 0};
+    std::uint8_t dac_read_component_ = 0;
+    bool dac_reading_ = false;  // 3C7h was written last (DAC state register reads 3)
+    // What the CPU reaches at an address the current mode does not decode (A000h in text
+    // mode, B800h in graphics modes): writes land here and are never shown.
+    std::array<std::uint8_t, 65536> unmapped_{};
     std::uint16_t window_position_ = 0;
     std::uint32_t bytes_per_line_ = 160;
     std::uint32_t display_start_ = 0;

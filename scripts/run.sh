@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Sets up, builds and runs Morvane on its synthetic sound source. Extra arguments go to
+# morvane (for example: scripts/run.sh -L to draw the sound of the desktop instead).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/install-deps.sh
+MORVANE_TESTS=OFF scripts/build.sh -DMORVANE_TESTS=OFF -DMORVANE_BENCH=OFF
+args=("$@")
+[ ${#args[@]} -gt 0 ] || args=(-D)
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+    mkdir -p out
+    echo "No display found: rendering 20 seconds headless to out/morvane.y4m (play it with mpv or ffplay)."
+    exec build/morvane "${args[@]}" --headless --quit-after=20 --record=out/morvane.y4m
+fi
+exec build/morvane "${args[@]}"

@@ -1,0 +1,7 @@
+#include "core/state.h"
+
+CoreState core;
+
+void reset_core_state() {
+    core = CoreState{};
+}

@@ -1,0 +1,195 @@
+#include "host/front_end.h"
+
+#include <cstdio>
+#include <filesystem>
+
+#include "host/png_writer.h"
+#include "host/text_screen.h"
+#include "host/window.h"
+#include "pc/clock.h"
+#include "pc/keyboard.h"
+#include "pc/mouse.h"
+#include "pc/vga.h"
+
+namespace host {
+
+volatile std::sig_atomic_t quit_signal = 0;
+
+namespace {
+
+constexpr pc::Nanoseconds kQuitKeyInterval = 250 * pc::kMillisecond;
+constexpr pc::Nanoseconds kAutoEnterDelay = pc::kSecond;
+// Consecutive key-wait calls further apart than this belong to different waits.
+constexpr pc::Nanoseconds kWaitGap = 50 * pc::kMillisecond;
+
+bool write_text_file(const std::string& path, const std::string& text) {
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr) {
+        return false;
+    }
+    const bool ok = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+    return std::fclose(file) == 0 && ok;
+}
+
+}  // namespace
+
+FrontEnd::FrontEnd(const HostOptions& options, std::unique_ptr<Window> window)
+    : options_(options), window_(std::move(window)), snap_taken_(options.snaps.size(), false) {}
+
+FrontEnd::~FrontEnd() = default;
+
+bool FrontEnd::start(std::string& error) {
+    std::error_code ec;
+    if (!options_.snaps.empty() && !options_.out_dir.empty()) {
+        std::filesystem::create_directories(options_.out_dir, ec);
+        if (ec) {
+            error = "--out: cannot create " + options_.out_dir + ": " + ec.message();
+            return false;
+        }
+    }
+    if (!options_.screens_dir.empty()) {
+        std::filesystem::create_directories(options_.screens_dir, ec);
+        if (ec) {
+            error = "--screens: cannot create " + options_.screens_dir + ": " + ec.message();
+            return false;
+        }
+    }
+    if (!options_.record.empty() &&
+        !video_.open(options_.record, kVideoWidth, kVideoHeight, options_.fps, error)) {
+        error = "--record: " + error;
+        return false;
+    }
+    return true;
+}
+
+void FrontEnd::push_key(pc::Machine& machine, std::uint16_t code) {
+    machine.keyboard().push(static_cast<std::uint8_t>(code >> 8),
+                            static_cast<std::uint8_t>(code & 0xFF));
+    ++keys_pushed_;
+}
+
+const Picture& FrontEnd::rendered(pc::Machine& machine, pc::Nanoseconds now) {
+    const std::uint64_t changes = machine.vga().change_count();
+    if (picture_time_ == pc::kNever || changes != picture_changes_ ||
+        !(blink_phase(now) == blink_phase(picture_time_))) {
+        render_scanout(machine.vga(), machine.config().mouse ? &machine.mouse() : nullptr, now,
+                       picture_);
+        picture_changes_ = changes;
+    }
+    picture_time_ = now;
+    return picture_;
+}
+
+void FrontEnd::take_snapshots(pc::Machine& machine, pc::Nanoseconds now) {
+    for (std::size_t i = 0; i < options_.snaps.size(); ++i) {
+        if (snap_taken_[i] || options_.snaps[i].time > now) {
+            continue;
+        }
+        snap_taken_[i] = true;
+        const std::string path =
+            (std::filesystem::path(options_.out_dir) / ("snap-" + options_.snaps[i].text + ".png"))
+                .string();
+        std::string error;
+        if (!write_png(path, rendered(machine, now), error)) {
+            std::fprintf(stderr, "morvane: snapshot: %s\n", error.c_str());
+        }
+    }
+}
+
+void FrontEnd::write_video_frames(pc::Machine& machine, pc::Nanoseconds now) {
+    if (!video_.is_open()) {
+        return;
+    }
+    const auto fps = static_cast<pc::Nanoseconds>(options_.fps);
+    while (video_frame_ * pc::kSecond / fps <= now) {
+        if (!video_.write_frame(rendered(machine, now))) {
+            std::fprintf(stderr, "morvane: --record: cannot write %s\n", options_.record.c_str());
+            video_.close();
+            return;
+        }
+        ++video_frame_;
+    }
+}
+
+void FrontEnd::poll(pc::Machine& machine) {
+    const pc::Nanoseconds now = machine.clock().now();
+    while (next_key_ < options_.keys.size() && options_.keys[next_key_].time <= now) {
+        push_key(machine, options_.keys[next_key_].code);
+        ++next_key_;
+    }
+    if ((options_.quit_after_given && now >= options_.quit_after) || quit_signal != 0) {
+        quitting_ = true;
+    }
+    if (window_) {
+        bool close_requested = false;
+        keys_pushed_ += static_cast<std::uint64_t>(window_->poll(machine, close_requested));
+        if (close_requested) {
+            quitting_ = true;
+        }
+    }
+    if (quitting_ && !machine.keyboard().has_key() &&
+        (!quit_key_sent_ || now - last_quit_key_ >= kQuitKeyInterval)) {
+        push_key(machine, kKeyEscape);
+        quit_key_sent_ = true;
+        last_quit_key_ = now;
+    }
+    take_snapshots(machine, now);
+    write_video_frames(machine, now);
+}
+
+void FrontEnd::dump_screen(pc::Machine& machine) {
+    if (options_.screens_dir.empty() || machine.vga().mode() != pc::Vga::Mode::text) {
+        return;
+    }
+    char name[32];
+    std::snprintf(name, sizeof name, "screen-%03d.txt", screen_number_++);
+    const std::string path = (std::filesystem::path(options_.screens_dir) / name).string();
+    if (!write_text_file(path, text_screen_utf8(machine.vga().text_memory()))) {
+        std::fprintf(stderr, "morvane: --screens: cannot write %s\n", path.c_str());
+    }
+}
+
+void FrontEnd::key_wait(pc::Machine& machine) {
+    const pc::Nanoseconds now = machine.clock().now();
+    const bool new_wait =
+        !waiting_ || keys_pushed_ != keys_at_last_wait_ || now - last_wait_call_ > kWaitGap;
+    if (new_wait) {
+        waiting_ = true;
+        wait_start_ = now;
+        dump_screen(machine);
+    }
+    last_wait_call_ = now;
+    // A key typed here ends this wait; the next call then starts a new one.
+    keys_at_last_wait_ = keys_pushed_;
+    if (quitting_) {
+        push_key(machine, kKeyEscape);
+        last_quit_key_ = now;
+        quit_key_sent_ = true;
+    } else if (!window_ && now - wait_start_ >= kAutoEnterDelay) {
+        push_key(machine, kKeyEnter);
+    }
+}
+
+void FrontEnd::program_exit(pc::Machine& machine, int /*code*/) {
+    if (exited_) {
+        return;
+    }
+    exited_ = true;
+    const pc::Nanoseconds now = machine.clock().now();
+    take_snapshots(machine, now);
+    write_video_frames(machine, now);
+    if (video_.is_open() && !video_.close()) {
+        std::fprintf(stderr, "morvane: --record: cannot write %s\n", options_.record.c_str());
+    }
+    if (machine.vga().mode() == pc::Vga::Mode::text) {
+        dump_screen(machine);
+        const std::string text = text_screen_non_blank_rows(machine.vga().text_memory());
+        std::fwrite(text.data(), 1, text.size(), stdout);
+    }
+    std::fflush(stdout);
+    if (window_) {
+        window_->close();
+    }
+}
+
+}  // namespace host

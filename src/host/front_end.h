@@ -1,0 +1,78 @@
+// The host side of the virtual PC: scripted keys, the quit sequence, text-screen dumps,
+// PNG snapshots, the Y4M video and the final screen on standard output. With a window it
+// also shows the scan-out and takes keys and mouse from it; without one (headless) it
+// types Enter whenever Morvane waits for a key for a second without a scripted one.
+#pragma once
+
+#include <csignal>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/host_options.h"
+#include "host/scanout.h"
+#include "host/y4m_writer.h"
+#include "pc/machine.h"
+
+namespace host {
+
+class Window;
+
+// Set by the SIGINT/SIGTERM handler: end the run in the orderly way.
+extern volatile std::sig_atomic_t quit_signal;
+
+constexpr int kVideoWidth = 640;
+constexpr int kVideoHeight = 480;
+
+class FrontEnd : public pc::HostHooks {
+public:
+    // `window` null: headless.
+    FrontEnd(const HostOptions& options, std::unique_ptr<Window> window);
+    ~FrontEnd() override;
+
+    // Opens the video file and checks the output directories; false with a message.
+    bool start(std::string& error);
+
+    void poll(pc::Machine& machine) override;
+    void key_wait(pc::Machine& machine) override;
+    void program_exit(pc::Machine& machine, int code) override;
+
+    // Ends the run as the user would: Esc, then keys until Morvane has exited.
+    void request_quit() { quitting_ = true; }
+
+    int screens_written() const { return screen_number_; }
+    std::uint64_t video_frames() const { return video_.frames_written(); }
+
+private:
+    void push_key(pc::Machine& machine, std::uint16_t code);
+    void dump_screen(pc::Machine& machine);
+    void take_snapshots(pc::Machine& machine, pc::Nanoseconds now);
+    void write_video_frames(pc::Machine& machine, pc::Nanoseconds now);
+    const Picture& rendered(pc::Machine& machine, pc::Nanoseconds now);
+
+    HostOptions options_;
+    std::unique_ptr<Window> window_;
+    std::size_t next_key_ = 0;
+    std::uint64_t keys_pushed_ = 0;
+    bool quitting_ = false;
+    bool quit_key_sent_ = false;
+    pc::Nanoseconds last_quit_key_ = 0;
+    std::vector<bool> snap_taken_;
+
+    // Key waits.
+    bool waiting_ = false;
+    pc::Nanoseconds wait_start_ = 0;
+    pc::Nanoseconds last_wait_call_ = 0;
+    std::uint64_t keys_at_last_wait_ = 0;
+    int screen_number_ = 0;
+
+    Y4mWriter video_;
+    std::uint64_t video_frame_ = 0;
+    Picture picture_;
+    pc::Nanoseconds picture_time_ = pc::kNever;
+    std::uint64_t picture_changes_ = 0;
+    bool exited_ = false;
+};
+
+}  // namespace host

@@ -1,0 +1,256 @@
+#include "host/host_options.h"
+
+#include <charconv>
+#include <optional>
+
+namespace host {
+namespace {
+
+template <typename Int>
+std::optional<Int> parse_integer(const std::string& text) {
+    Int value{};
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || ec != std::errc{} || end != text.data() + text.size()) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+bool parse_snaps(const std::string& text, std::vector<SnapTime>& snaps, std::string& error) {
+    snaps.clear();
+    std::size_t at = 0;
+    while (at <= text.size()) {
+        std::size_t comma = text.find(',', at);
+        if (comma == std::string::npos) {
+            comma = text.size();
+        }
+        const std::string item = text.substr(at, comma - at);
+        const auto time = parse_seconds(item);
+        if (!time) {
+            error = "bad snapshot time \"" + item + "\"";
+            return false;
+        }
+        snaps.push_back({item, *time});
+        at = comma + 1;
+    }
+    return true;
+}
+
+bool parse_audio_spec(const std::string& text, std::string& error) {
+    if (text == "silence" || text == "default" || text == "monitor" ||
+        text.rfind("file:", 0) == 0 || text.rfind("device:", 0) == 0) {
+        if ((text == "file:" || text == "device:")) {
+            error = "\"" + text + "\" needs a name";
+            return false;
+        }
+        return true;
+    }
+    if (text.rfind("tone:", 0) == 0) {
+        const auto hz = parse_integer<int>(text.substr(5));
+        if (hz && *hz > 0 && *hz <= 100000) {
+            return true;
+        }
+        error = "bad tone frequency in \"" + text + "\"";
+        return false;
+    }
+    error = "bad audio source \"" + text +
+            "\" (use file:PATH, tone:HZ, silence, device:NAME, default or monitor)";
+    return false;
+}
+
+}  // namespace
+
+bool parse_host_options(const std::vector<std::string>& args, HostOptions& options,
+                        std::vector<std::string>& rest, std::string& error) {
+    rest.clear();
+    bool passing = false;  // after a bare "--": everything goes to Morvane
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (i == 0 || passing || arg.size() < 3 || arg.compare(0, 2, "--") != 0) {
+            rest.push_back(arg);
+            continue;
+        }
+        if (arg == "--") {
+            passing = true;
+            rest.push_back(arg);
+            continue;
+        }
+        const std::size_t equals = arg.find('=');
+        const std::string name = arg.substr(2, equals == std::string::npos ? std::string::npos
+                                                                           : equals - 2);
+        const bool has_value = equals != std::string::npos;
+        const std::string value = has_value ? arg.substr(equals + 1) : std::string();
+
+        struct Flag {
+            const char* name;
+            bool* target;
+            bool set_to;
+        };
+        const Flag flags[] = {
+            {"headless", &options.headless, true},  {"fullscreen", &options.fullscreen, true},
+            {"no-vesa", &options.vesa, false},      {"no-mouse", &options.mouse, false},
+            {"no-xms", &options.xms, false},        {"list-audio", &options.list_audio, true},
+            {"help", &options.help, true},          {"version", &options.version, true},
+        };
+        bool known = false;
+        for (const Flag& flag : flags) {
+            if (name == flag.name) {
+                if (has_value) {
+                    error = "--" + name + " takes no value";
+                    return false;
+                }
+                *flag.target = flag.set_to;
+                known = true;
+            }
+        }
+        if (known) {
+            continue;
+        }
+        constexpr const char* kValued[] = {"keys",  "quit-after", "snap",      "out",  "screens",
+                                           "record", "fps",        "scale",     "epoch", "cpu",
+                                           "vga-speed", "card",   "sb",        "line", "mic"};
+        bool valued = false;
+        for (const char* known_name : kValued) {
+            valued = valued || name == known_name;
+        }
+        if (!valued) {
+            rest.push_back(arg);  // not ours: Morvane's scanner decides
+            continue;
+        }
+        if (!has_value || value.empty()) {
+            error = "--" + name + " needs a value (--" + name + "=...)";
+            return false;
+        }
+        if (name == "keys") {
+            std::string why;
+            std::vector<ScriptedKey> keys;
+            if (!parse_key_script(value, keys, why)) {
+                error = "--keys: " + why;
+                return false;
+            }
+            options.keys.insert(options.keys.end(), keys.begin(), keys.end());
+        } else if (name == "quit-after") {
+            const auto time = parse_seconds(value);
+            if (!time) {
+                error = "--quit-after: bad time \"" + value + "\" (seconds, e.g. 5 or 2.5)";
+                return false;
+            }
+            options.quit_after_given = true;
+            options.quit_after = *time;
+        } else if (name == "snap") {
+            std::string why;
+            if (!parse_snaps(value, options.snaps, why)) {
+                error = "--snap: " + why;
+                return false;
+            }
+        } else if (name == "out") {
+            options.out_dir = value;
+        } else if (name == "screens") {
+            options.screens_dir = value;
+        } else if (name == "record") {
+            options.record = value;
+        } else if (name == "fps") {
+            const auto fps = parse_integer<int>(value);
+            if (!fps || *fps < 1 || *fps > 240) {
+                error = "--fps: \"" + value + "\" is not a frame rate from 1 to 240";
+                return false;
+            }
+            options.fps = *fps;
+        } else if (name == "scale") {
+            const auto scale = parse_integer<int>(value);
+            if (!scale || *scale < 1 || *scale > 16) {
+                error = "--scale: \"" + value + "\" is not a window scale from 1 to 16";
+                return false;
+            }
+            options.scale = *scale;
+        } else if (name == "epoch") {
+            const auto epoch = parse_integer<std::int64_t>(value);
+            if (!epoch || *epoch < 0) {
+                error = "--epoch: \"" + value + "\" is not a number of seconds since 1970";
+                return false;
+            }
+            options.epoch = *epoch;
+        } else if (name == "cpu") {
+            const auto cpu = parse_integer<int>(value);
+            if (!cpu || (*cpu != 86 && *cpu != 186 && *cpu != 286 && *cpu != 386 && *cpu != 486)) {
+                error = "--cpu: \"" + value + "\" is not one of 86, 186, 286, 386, 486";
+                return false;
+            }
+            options.cpu = static_cast<pc::CpuClass>(*cpu);
+        } else if (name == "vga-speed") {
+            const auto speed = parse_integer<std::uint32_t>(value);
+            if (!speed) {
+                error = "--vga-speed: \"" + value + "\" is not a number of bytes per second";
+                return false;
+            }
+            options.vga_speed = *speed;
+        } else if (name == "card") {
+            if (!pc::parse_card_model(value, options.sound_blaster)) {
+                error = "--card: \"" + value + "\" is not one of sb16, sbpro, sb2, sb1, none";
+                return false;
+            }
+        } else if (name == "sb") {
+            if (!pc::parse_sb_resources(value, options.sound_blaster)) {
+                error = "--sb: bad resources \"" + value + "\" (e.g. A220,I5,D1,H5)";
+                return false;
+            }
+        } else if (name == "line" || name == "mic") {
+            std::string why;
+            if (!parse_audio_spec(value, why)) {
+                error = "--" + name + ": " + why;
+                return false;
+            }
+            (name == "line" ? options.line : options.mic) = value;
+        }
+    }
+    return true;
+}
+
+std::string help_text(const std::string& program) {
+    return "Usage: " + program +
+           " [options] [audio files for the CD drive...]\n"
+           "\n"
+           "Morvane's options (single letters, may be grouped: -lm):\n"
+           "  -?          show the usage lines (exit code 1)\n"
+           "  -D, -x      debug mode: no sound card, synthetic sound (twice: repeatable run)\n"
+           "  -S          Sound Blaster Pro          -G  Gravis UltraSound\n"
+           "  -O          old Sound Blaster          -P  Pro AudioSpectrum\n"
+           "  -C          CD input                   -L  line input\n"
+           "  -M          microphone input           -c N  play CD track N (CD input)\n"
+           "  -X          no PCX pictures            -e  no palette files\n"
+           "  -i          no built-in palettes       -d  wait for a key before graphics\n"
+           "  -l          lock random changes        -m  mono   -s  stereo\n"
+           "  -r          wait for the vertical retrace before each frame\n"
+           "  -T N        minimum frames of a run    -R N  random extra frames\n"
+           "  -Q N        quiet level                -b N  beat frames   -B N  beat level\n"
+           "  -V N        input volume               -v N  sample rate (VU rate)\n"
+           "  -f N        flame                      -w N  wave      -p N  palette\n"
+           "  -q FILE     idle messages file         -t FILE  translation table file\n"
+           "  --, -/      end of options\n"
+           "\n"
+           "Host options (--name or --name=value):\n"
+           "  --headless            no window: virtual time, deterministic output\n"
+           "  --keys=T:KEY,...      type keys at virtual times, e.g. 1.5:w,3:alt+c,6:esc\n"
+           "  --quit-after=SECONDS  end the run (Esc, then keys for the closing screens)\n"
+           "  --snap=T1,T2,...      PNG snapshots at those times (OUT/snap-T.png)\n"
+           "  --out=DIR             directory for snapshots (default .)\n"
+           "  --screens=DIR         dump text screens as UTF-8 (screen-000.txt, ...)\n"
+           "  --record=FILE.y4m     record a 640x480 4:2:0 Y4M video on machine time\n"
+           "  --fps=N               frame rate of the video (default 30)\n"
+           "  --scale=N             window size N x 640x480\n"
+           "  --fullscreen          start full screen (Alt+Enter toggles)\n"
+           "  --epoch=SECONDS       time of day at start (default: host clock)\n"
+           "  --cpu=86|186|286|386|486   processor class reported (default 486)\n"
+           "  --no-vesa             no VESA BIOS (mode 13h only)\n"
+           "  --no-mouse            no mouse driver\n"
+           "  --no-xms              no extended memory\n"
+           "  --vga-speed=BYTES     video memory write speed per second (0 = unlimited)\n"
+           "  --card=sb16|sbpro|sb2|sb1|none   sound card model (default sb16)\n"
+           "  --sb=A220,I5,D1,H5    sound card resources\n"
+           "  --line=SPEC, --mic=SPEC   line and microphone inputs: file:PATH, tone:HZ,\n"
+           "                        silence, device:NAME, default, monitor\n"
+           "  --list-audio          list audio capture devices\n"
+           "  --help, --version\n";
+}
+
+}  // namespace host

@@ -1,0 +1,55 @@
+// The host's own command-line options (--name or --name=value). They are taken out of the
+// command line before Morvane's option scanner sees it; everything else passes unchanged.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "host/key_names.h"
+#include "pc/machine.h"
+#include "pc/sound_blaster.h"
+
+namespace host {
+
+struct SnapTime {
+    std::string text;  // as written, names the file snap-<text>.png
+    pc::Nanoseconds time = 0;
+};
+
+struct HostOptions {
+    bool headless = false;
+    std::vector<ScriptedKey> keys;
+    bool quit_after_given = false;
+    pc::Nanoseconds quit_after = 0;
+    std::vector<SnapTime> snaps;
+    std::string out_dir = ".";
+    std::string screens_dir;  // empty: no screen dumps
+    std::string record;       // empty: no video
+    int fps = 30;
+    int scale = 0;  // 0: chosen from the desktop size
+    bool fullscreen = false;
+    std::int64_t epoch = -1;  // -1: host clock
+    pc::CpuClass cpu = pc::CpuClass::i486;
+    bool vesa = true;
+    bool mouse = true;
+    bool xms = true;
+    std::uint32_t vga_speed = 8'000'000;
+    pc::SoundBlasterConfig sound_blaster;
+    std::string line;  // empty: the default for the front end
+    std::string mic;
+    bool list_audio = false;
+    bool help = false;
+    bool version = false;
+};
+
+// Takes the host options out of `args` (args[0] is the program name and is kept).
+// Arguments after a bare "--" are passed on untouched. On a bad value returns false with
+// a message in `error`.
+bool parse_host_options(const std::vector<std::string>& args, HostOptions& options,
+                        std::vector<std::string>& rest, std::string& error);
+
+// The --help text: Morvane's own options and the host's.
+std::string help_text(const std::string& program);
+
+}  // namespace host

@@ -1,0 +1,39 @@
+// What a monitor shows of the VGA: the scan-out rendered into an RGB picture at the
+// mode's own resolution (text 640x350, mode 13h 320x200, VBE mode 100h 640x400).
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "pc/types.h"
+
+namespace pc {
+class Vga;
+class Mouse;
+}  // namespace pc
+
+namespace host {
+
+struct Picture {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> rgb;  // width * height * 3, rows top to bottom
+};
+
+// Text-mode blinking on the VGA's own clock (70 Hz frames): the cursor blinks every 8
+// frames, characters with attribute bit 7 every 16 frames.
+struct BlinkPhase {
+    bool cursor_on = true;
+    bool characters_on = true;
+    bool operator==(const BlinkPhase&) const = default;
+};
+BlinkPhase blink_phase(pc::Nanoseconds now);
+
+// Renders the scan-out. `mouse` (may be null) adds the text-mode mouse pointer (an
+// inverted cell) while the driver shows it.
+void render_scanout(pc::Vga& vga, const pc::Mouse* mouse, pc::Nanoseconds now, Picture& out);
+
+// Nearest-neighbour stretch to `width` x `height`.
+void stretch_picture(const Picture& in, int width, int height, Picture& out);
+
+}  // namespace host

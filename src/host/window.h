@@ -1,0 +1,62 @@
+// The SDL2 window: shows the scan-out stretched to 4:3 (integer multiples of 640x480
+// where they fit), turns keys into BIOS key codes and the pointer into mouse-driver state.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "host/scanout.h"
+
+struct SDL_Window;
+struct SDL_Renderer;
+struct SDL_Texture;
+union SDL_Event;
+
+namespace pc {
+class Machine;
+}
+
+namespace host {
+
+struct PictureBox {
+    int x = 0, y = 0, width = 0, height = 0;
+};
+
+// The 4:3 area of an output of `width` x `height` pixels that shows the picture: the
+// largest multiple of 640x480 that fits, or the largest 4:3 area when none does.
+PictureBox picture_box(int width, int height);
+
+class Window {
+public:
+    // Null (with a message) when there is no display or SDL cannot open a window.
+    static std::unique_ptr<Window> create(int scale, bool fullscreen, std::string& error);
+    ~Window();
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
+
+    // Pumps events (keys go into the machine's keyboard, the pointer into its mouse) and
+    // presents the scan-out at most once per host refresh when it changed. Returns the
+    // number of keys pushed; sets `close_requested` when the user closed the window.
+    int poll(pc::Machine& machine, bool& close_requested);
+    void close();
+
+private:
+    Window() = default;
+    int handle_event(pc::Machine& machine, const SDL_Event& event, bool& close_requested);
+    void present(pc::Machine& machine);
+
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    SDL_Texture* texture_ = nullptr;
+    int texture_width_ = 0, texture_height_ = 0;
+    Picture picture_;
+    std::chrono::steady_clock::time_point last_pump_{};
+    std::chrono::steady_clock::time_point last_present_{};
+    std::uint64_t presented_changes_ = ~std::uint64_t{0};
+    BlinkPhase presented_phase_;
+    bool dirty_ = true;
+};
+
+}  // namespace host

@@ -1,0 +1,284 @@
+#include "pc/dos.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <string_view>
+
+extern char** environ;
+
+namespace pc {
+
+namespace {
+
+// Conventional memory as a fresh 640 KiB machine leaves it: DOS and the program occupy
+// everything below the first free block; every block is preceded by its control paragraph.
+constexpr std::uint32_t kFirstControlBlock = 0x13FF;
+constexpr std::uint32_t kMemoryEnd = 0xA000;
+
+std::string lowercase(std::string_view text) {
+    std::string result(text);
+    for (char& c : result)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return result;
+}
+
+bool equal_ignoring_case(std::string_view a, std::string_view b) {
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (std::tolower(static_cast<unsigned char>(a[i])) !=
+            std::tolower(static_cast<unsigned char>(b[i]))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool exists(const std::string& path) {
+    struct stat info;
+    return ::stat(path.c_str(), &info) == 0;
+}
+
+bool is_regular_file(const std::string& path) {
+    struct stat info;
+    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+std::vector<std::string> directory_entries(const std::string& directory) {
+    std::vector<std::string> names;
+    if (DIR* dir = ::opendir(directory.empty() ? "/" : directory.c_str())) {
+        while (const dirent* entry = ::readdir(dir))
+            names.emplace_back(entry->d_name);
+        ::closedir(dir);
+    }
+    return names;
+}
+
+std::string join(const std::string& directory, const std::string& name) {
+    if (directory.empty())
+        return "/" + name;  // the root
+    if (directory.back() == '/')
+        return directory + name;
+    return directory + "/" + name;
+}
+
+// Glob match, case-insensitive: '*' any run of characters, '?' exactly one.
+bool glob_match(std::string_view pattern, std::string_view name) {
+    std::size_t p = 0, n = 0, star = std::string_view::npos, resume = 0;
+    while (n < name.size()) {
+        if (p < pattern.size() && pattern[p] == '*') {
+            star = p++;
+            resume = n;
+        } else if (p < pattern.size() &&
+                   (pattern[p] == '?' || std::tolower(static_cast<unsigned char>(pattern[p])) ==
+                                             std::tolower(static_cast<unsigned char>(name[n])))) {
+            ++p;
+            ++n;
+        } else if (star != std::string_view::npos) {
+            p = star + 1;
+            n = ++resume;
+        } else {
+            return false;
+        }
+    }
+    while (p < pattern.size() && pattern[p] == '*')
+        ++p;
+    return p == pattern.size();
+}
+
+// DOS wildcard match: with a dot in the pattern, name and extension are matched apart
+// (the extension being what follows the last dot of the host name), so "*.*" takes
+// every file and "*.pcx" every name ending in ".pcx".
+bool dos_match(std::string_view pattern, std::string_view name) {
+    const std::size_t pattern_dot = pattern.rfind('.');
+    if (pattern_dot == std::string_view::npos)
+        return glob_match(pattern, name);
+    const std::size_t name_dot = name.rfind('.');
+    const std::string_view base =
+        name_dot == std::string_view::npos ? name : name.substr(0, name_dot);
+    const std::string_view extension =
+        name_dot == std::string_view::npos ? std::string_view{} : name.substr(name_dot + 1);
+    return glob_match(pattern.substr(0, pattern_dot), base) &&
+           glob_match(pattern.substr(pattern_dot + 1), extension);
+}
+
+}  // namespace
+
+Dos::Dos(std::string current_directory)
+    : current_directory_(current_directory.empty() ? std::string(1, '.')
+                                                   : std::move(current_directory)) {
+    for (char** entry = environ; entry && *entry; ++entry) {
+        const std::string_view text(*entry);
+        const std::size_t equals = text.find('=');
+        if (equals == std::string_view::npos || equals == 0)
+            continue;
+        environment_[std::string(text.substr(0, equals))] = std::string(text.substr(equals + 1));
+    }
+}
+
+std::string Dos::host_path(const std::string& dos_name) const {
+    std::string name = dos_name;
+    std::replace(name.begin(), name.end(), '\\', '/');
+    if (name.size() >= 2 && name[1] == ':' && std::isalpha(static_cast<unsigned char>(name[0]))) {
+        name.erase(0, 2);
+    }
+    std::string path = current_directory_;
+    std::size_t start = 0;
+    if (!name.empty() && name.front() == '/') {
+        path.clear();  // the root
+        start = 1;
+    }
+    bool resolving = true;  // stop matching once a component does not exist
+    while (start <= name.size()) {
+        std::size_t end = name.find('/', start);
+        if (end == std::string::npos)
+            end = name.size();
+        const std::string component = name.substr(start, end - start);
+        start = end + 1;
+        if (component.empty())
+            continue;
+        std::string chosen = component;
+        if (resolving && component != "." && component != "..") {
+            if (!exists(join(path, component))) {
+                chosen.clear();
+                for (const std::string& entry : directory_entries(path)) {
+                    if (equal_ignoring_case(entry, component)) {
+                        // Several spellings may exist on a case-sensitive disk: take the
+                        // first in sorted order so the choice does not depend on the disk.
+                        if (chosen.empty() || entry < chosen)
+                            chosen = entry;
+                    }
+                }
+                if (chosen.empty()) {
+                    chosen = component;
+                    resolving = false;
+                }
+            }
+        }
+        path = join(path, chosen);
+    }
+    return path.empty() ? "/" : path;
+}
+
+std::FILE* Dos::open(const std::string& dos_name, const char* mode) const {
+    std::string host_mode;
+    for (const char* c = mode; c && *c; ++c) {
+        if (*c != 'b' && *c != 't')
+            host_mode += *c;
+    }
+    if (host_mode.empty())
+        return nullptr;
+    host_mode += 'b';
+    return std::fopen(host_path(dos_name).c_str(), host_mode.c_str());
+}
+
+std::vector<std::string> Dos::find_files(const std::string& pattern) const {
+    std::string dos_pattern = pattern;
+    std::replace(dos_pattern.begin(), dos_pattern.end(), '\\', '/');
+    std::string directory = current_directory_;
+    const std::size_t slash = dos_pattern.rfind('/');
+    if (slash != std::string::npos) {
+        directory = host_path(dos_pattern.substr(0, slash + 1));
+        dos_pattern.erase(0, slash + 1);
+    } else if (dos_pattern.size() >= 2 && dos_pattern[1] == ':') {
+        dos_pattern.erase(0, 2);
+    }
+    std::vector<std::string> found;
+    for (const std::string& entry : directory_entries(directory)) {
+        if (entry.empty() || entry.front() == '.')
+            continue;  // hidden files are not normal
+        if (!dos_match(dos_pattern, entry))
+            continue;
+        if (!is_regular_file(join(directory, entry)))
+            continue;
+        found.push_back(entry);
+    }
+    std::sort(found.begin(), found.end(), [](const std::string& a, const std::string& b) {
+        const std::string la = lowercase(a), lb = lowercase(b);
+        return la != lb ? la < lb : a < b;
+    });
+    return found;
+}
+
+const char* Dos::getenv(const std::string& name) const {
+    const auto it = environment_.find(name);
+    return it == environment_.end() ? nullptr : it->second.c_str();
+}
+
+void Dos::setenv(const std::string& name, const std::string& value) {
+    environment_[name] = value;
+}
+
+void Dos::unsetenv(const std::string& name) {
+    environment_.erase(name);
+}
+
+std::uint16_t Dos::allocate(std::uint16_t paragraphs, std::uint16_t* largest) {
+    std::uint32_t control = kFirstControlBlock;  // the free gap's control paragraph
+    std::uint32_t best = 0;
+    auto try_gap = [&](std::uint32_t gap_end) -> std::uint16_t {
+        if (gap_end <= control)
+            return 0;
+        const std::uint32_t usable = gap_end - control - 1;
+        if (usable >= paragraphs)
+            return static_cast<std::uint16_t>(control + 1);
+        best = std::max(best, usable);
+        return 0;
+    };
+    for (const auto& [segment, size] : blocks_) {
+        if (const std::uint16_t found = try_gap(segment - 1u)) {
+            blocks_[found] = paragraphs;
+            return found;
+        }
+        control = std::uint32_t{segment} + size;
+    }
+    if (const std::uint16_t found = try_gap(kMemoryEnd)) {
+        blocks_[found] = paragraphs;
+        return found;
+    }
+    if (largest)
+        *largest = static_cast<std::uint16_t>(best);
+    return 0;
+}
+
+bool Dos::free(std::uint16_t segment) {
+    return blocks_.erase(segment) == 1;
+}
+
+bool Dos::resize(std::uint16_t segment, std::uint16_t paragraphs, std::uint16_t* largest) {
+    const auto it = blocks_.find(segment);
+    if (it == blocks_.end()) {
+        if (largest)
+            *largest = 0;
+        return false;
+    }
+    const auto next = std::next(it);
+    const std::uint32_t limit = next == blocks_.end() ? kMemoryEnd : next->first - 1u;
+    const std::uint32_t available = limit - segment;
+    if (paragraphs > available) {
+        if (largest)
+            *largest = static_cast<std::uint16_t>(available);
+        return false;
+    }
+    it->second = paragraphs;
+    return true;
+}
+
+std::uint16_t Dos::largest_free() const {
+    std::uint32_t control = kFirstControlBlock;
+    std::uint32_t best = 0;
+    for (const auto& [segment, size] : blocks_) {
+        if (segment - 1u > control)
+            best = std::max(best, segment - 1u - control - 1);
+        control = std::uint32_t{segment} + size;
+    }
+    if (kMemoryEnd > control)
+        best = std::max(best, kMemoryEnd - control - 1);
+    return static_cast<std::uint16_t>(best);
+}
+
+}  // namespace pc

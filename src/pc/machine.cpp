@@ -1,0 +1,275 @@
+#include "pc/machine.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <thread>
+
+#include "pc/bios.h"
+#include "pc/clock.h"
+#include "pc/cpu_flags.h"
+#include "pc/dos.h"
+#include "pc/interrupt_table.h"
+#include "pc/keyboard.h"
+#include "pc/mouse.h"
+#include "pc/physical_memory.h"
+#include "pc/pic.h"
+#include "pc/pit.h"
+#include "pc/port_bus.h"
+#include "pc/vga.h"
+
+namespace pc {
+
+namespace {
+
+Machine* installed_machine = nullptr;
+
+std::unique_ptr<Clock> make_clock(const MachineConfig& config) {
+    if (config.virtual_time)
+        return std::make_unique<VirtualClock>(config.poll_quantum);
+    return std::make_unique<LiveClock>();
+}
+
+// How much sleep a live machine owes before it pays: small bus costs add up first.
+constexpr Nanoseconds kSleepThreshold = kMillisecond;
+constexpr Nanoseconds kHostPollInterval = kMillisecond;
+
+}  // namespace
+
+struct Machine::Devices {
+    explicit Devices(const MachineConfig& config)
+        : clock(make_clock(config)),
+          pit(pic),
+          vga(config.vesa),
+          dos(config.current_directory),
+          cpu(config.cpu),
+          start_epoch(config.epoch_seconds >= 0 ? config.epoch_seconds
+                                                : static_cast<std::int64_t>(std::time(nullptr))) {}
+
+    std::unique_ptr<Clock> clock;
+    PortBus ports;
+    Pic pic;
+    Pit pit;
+    Vga vga;
+    Keyboard keyboard;
+    Mouse mouse;
+    Dos dos;
+    PhysicalMemory memory;
+    InterruptTable vectors;
+    CpuFlags cpu;
+    std::vector<std::unique_ptr<TimedDevice>> owned;
+    std::vector<TimedDevice*> timed;
+    Nanoseconds last_host_poll = 0;
+    bool host_polled = false;
+    Nanoseconds sleep_debt = 0;
+    std::int64_t start_epoch;
+};
+
+Machine::Machine(const MachineConfig& config)
+    : config_(config), devices_(std::make_unique<Devices>(config)) {
+    Devices& d = *devices_;
+    d.ports.map(0x20, 0x21, &d.pic);
+    d.ports.map(0xA0, 0xA1, &d.pic);
+    d.ports.map(0x3C0, 0x3DF, &d.vga);
+    d.timed.push_back(&d.pit);
+    d.timed.push_back(&d.vga);
+    install_bios(*this);
+}
+
+Machine::~Machine() {
+    if (installed_machine == this)
+        installed_machine = nullptr;
+}
+
+Clock& Machine::clock() {
+    return *devices_->clock;
+}
+PortBus& Machine::ports() {
+    return devices_->ports;
+}
+Pic& Machine::pic() {
+    return devices_->pic;
+}
+Pit& Machine::pit() {
+    return devices_->pit;
+}
+Vga& Machine::vga() {
+    return devices_->vga;
+}
+Keyboard& Machine::keyboard() {
+    return devices_->keyboard;
+}
+Mouse& Machine::mouse() {
+    return devices_->mouse;
+}
+Dos& Machine::dos() {
+    return devices_->dos;
+}
+PhysicalMemory& Machine::memory() {
+    return devices_->memory;
+}
+InterruptTable& Machine::vectors() {
+    return devices_->vectors;
+}
+CpuFlags& Machine::cpu() {
+    return devices_->cpu;
+}
+std::int64_t Machine::start_epoch() const {
+    return devices_->start_epoch;
+}
+
+void Machine::add_device(std::unique_ptr<TimedDevice> device) {
+    if (!device)
+        return;
+    devices_->timed.push_back(device.get());
+    devices_->owned.push_back(std::move(device));
+}
+
+void Machine::add_timed_device(TimedDevice* device) {
+    if (device)
+        devices_->timed.push_back(device);
+}
+
+void Machine::advance_devices() {
+    const Nanoseconds now = devices_->clock->now();
+    // Index loop: a device may add another device while it advances.
+    for (std::size_t i = 0; i < devices_->timed.size(); ++i)
+        devices_->timed[i]->advance_to(now);
+}
+
+namespace {
+
+// Marks the machine as inside a poll for as long as the guard lives, so that handlers
+// touching ports do not deliver interrupts recursively.
+class PollGuard {
+  public:
+    explicit PollGuard(bool& flag) : flag_(flag) { flag_ = true; }
+    ~PollGuard() { flag_ = false; }
+    PollGuard(const PollGuard&) = delete;
+    PollGuard& operator=(const PollGuard&) = delete;
+
+  private:
+    bool& flag_;
+};
+
+}  // namespace
+
+void Machine::deliver_interrupts() {
+    Pic& pic = devices_->pic;
+    while (interrupt_flag_) {
+        const int irq = pic.next_deliverable();
+        if (irq < 0)
+            break;
+        pic.begin_service(irq);
+        // The processor clears IF on entry; IRET restores it.
+        interrupt_flag_ = false;
+        Registers registers;
+        try {
+            devices_->vectors.call(Pic::vector_for(irq), registers);
+        } catch (...) {
+            interrupt_flag_ = true;
+            throw;
+        }
+        interrupt_flag_ = true;
+    }
+}
+
+void Machine::poll() {
+    Devices& d = *devices_;
+    d.clock->tick();
+    advance_devices();
+    if (in_poll_)
+        return;
+    PollGuard guard(in_poll_);
+    deliver_interrupts();
+    if (host_) {
+        const Nanoseconds now = d.clock->now();
+        if (!d.host_polled || now - d.last_host_poll >= kHostPollInterval) {
+            d.host_polled = true;
+            d.last_host_poll = now;
+            host_->poll(*this);
+        }
+    }
+}
+
+void Machine::idle(Nanoseconds limit) {
+    Devices& d = *devices_;
+    const Nanoseconds now = d.clock->now();
+    Nanoseconds next = kNever;
+    for (const TimedDevice* device : d.timed)
+        next = std::min(next, device->next_event());
+    const Nanoseconds until_limit = limit > kNever - now ? kNever : now + limit;
+    if (d.clock->is_virtual()) {
+        d.clock->wait_until(std::min(next, until_limit));
+    } else {
+        Nanoseconds slice = std::min(limit, kMillisecond);
+        if (next != kNever)
+            slice = std::min(slice, next > now ? next - now : 0);
+        if (slice > 0)
+            d.clock->wait_until(now + slice);
+    }
+    poll();
+}
+
+void Machine::spend(Nanoseconds ns) {
+    Devices& d = *devices_;
+    if (ns == 0)
+        return;
+    if (d.clock->is_virtual()) {
+        d.clock->wait_until(d.clock->now() + ns);
+        return;
+    }
+    d.sleep_debt += ns;
+    if (d.sleep_debt >= kSleepThreshold) {
+        std::this_thread::sleep_for(std::chrono::nanoseconds(d.sleep_debt));
+        d.sleep_debt = 0;
+    }
+}
+
+void Machine::set_interrupts_enabled(bool on) {
+    interrupt_flag_ = on;
+    if (on && !in_poll_) {
+        PollGuard guard(in_poll_);
+        deliver_interrupts();
+    }
+}
+
+void Machine::exit(int code) {
+    // Each function runs once, even if one of them ends the program again.
+    while (!exit_list_.empty()) {
+        void (*function)() = exit_list_.back();
+        exit_list_.pop_back();
+        function();
+    }
+    if (host_)
+        host_->program_exit(*this, code);
+    if (config_.exit_throws)
+        throw ProgramExit{code};
+    std::fflush(nullptr);
+    std::exit(code);
+}
+
+void Machine::register_exit_function(void (*function)()) {
+    if (function)
+        exit_list_.push_back(function);
+}
+
+void install(Machine* machine) {
+    installed_machine = machine;
+}
+
+Machine& machine() {
+    if (!installed_machine) {
+        std::fputs("virtual PC: no machine installed\n", stderr);
+        std::abort();
+    }
+    return *installed_machine;
+}
+
+bool machine_installed() {
+    return installed_machine != nullptr;
+}
+
+}  // namespace pc
