@@ -39,6 +39,36 @@ extern AudioDriver audio_driver;
 // Set by get_audio_block when the block just fetched is a beat.
 extern std::int16_t beat_flag;
 
+// Rate last seen by get_audio_block (65535 until the first block); drivers that program
+// the rate in start also store it here.
+extern std::uint16_t last_rate;
+// While set, the next get_audio_block clears it and calls start before fetching.
+extern int restart_request;
+// One-shot: while set, get_audio_block fetches without waiting.
+extern int skip_wait;
+// The rate the card was really programmed with (written by the drivers).
+extern std::uint16_t actual_rate;
+
+// The card drivers' probes: 0 when the card is usable and audio_driver is filled in, any
+// other value when it is not. Each is defined by its driver's file.
+int sbpro_init();
+int gus_init();
+int oldsb_init();
+int pas_init();
+
+// The probes choose_source calls; a null entry is a driver not linked in (not usable).
+using SourceInit = int (*)();
+struct SourceInits {
+    SourceInit sbpro;
+    SourceInit gus;
+    SourceInit oldsb;
+    SourceInit pas;
+};
+// The drivers linked into Morvane (source_drivers.cpp) and the table in use, which starts
+// as a copy of it (tests put fakes here).
+extern const SourceInits linked_source_inits;
+extern SourceInits source_inits;
+
 // -1 no new block, 0 new quiet block, 1 new block with sound.
 int get_audio_block();
 // 1 with both levels (0..255) written, 0 when no block could be had.

@@ -1,8 +1,163 @@
-// Placeholder display table until the displays land.
+#include "effects/displays.h"
+
+#include <cstring>
+
+#include "config/settings.h"
+#include "effects/display_blocks.h"
 #include "effects/effect_table.h"
+#include "effects/pictures.h"
+#include "pc/services.h"
+#include "platform/video_modes.h"
+
+using displays::reverse_bytes;
+using displays::transpose16;
 
 namespace {
-void no_display() {}
+
+constexpr int kRow = kPictureWidth;
+constexpr std::uint32_t kScreenBytes = kRow * kVisibleRows;  // 64,000
+// Bytes of the screen that still fit into VBE window position 0 after the first copy.
+constexpr std::uint32_t kWindowTail = 65536 - kScreenBytes;  // 1,536
+
+std::uint8_t* row_of(std::uint8_t* picture, int row) {
+    return picture + kRow * row;
+}
+const std::uint8_t* row_of(const std::uint8_t* picture, int row) {
+    return picture + kRow * row;
+}
+
+void copy_row(std::uint8_t* to, int to_row, const std::uint8_t* from, int from_row) {
+    std::memcpy(row_of(to, to_row), row_of(from, from_row), kRow);
+}
+
+// The first column of each 16-column strip covering columns 0..count - 1 (count a multiple
+// of 4, at least 16); the last strip overlaps the one before it, which rewrites a few
+// destination rows with the same bytes.
+template <typename Strip>
+void for_each_strip(int count, Strip strip) {
+    for (int c0 = 0; c0 + 16 <= count; c0 += 16) {
+        strip(c0);
+    }
+    if (count % 16 != 0) {
+        strip(count - 16);
+    }
+}
+
+// Rows c of S for the columns c of W in 0..count - 1, as "90deg rot. mirror" builds them:
+// S(t, c) = W(c, t) and S(160 + t, c) = W(c, 160 - t) for t = 0..159.
+void rotate_columns(const std::uint8_t* W, std::uint8_t* S, int count) {
+    for_each_strip(count, [&](int c0) {
+        for (int t0 = 0; t0 < 160; t0 += 16) {
+            transpose16(W, t0, 1, c0, S, t0, c0, 1);
+            transpose16(W, 160 - t0, -1, c0, S, 160 + t0, c0, 1);
+        }
+    });
+}
+
 }  // namespace
 
-EffectEntry display_table[] = {{no_display, 255, "Placeholder"}, {nullptr, 0, "<BAD>"}};
+void display_show(const std::uint8_t* screen) {
+    if (settings.vesa == 0) {
+        video_write(0, screen, kScreenBytes);
+        return;
+    }
+    // The window-position results are ignored: on failure the copy lands in whatever
+    // window is mapped.
+    vbe_set_window(0);
+    video_write(0, screen, kScreenBytes);
+    video_write(static_cast<std::uint16_t>(kScreenBytes), screen, kWindowTail);
+    vbe_set_window(1);
+    video_write(0, screen + kWindowTail, kScreenBytes - kWindowTail);
+}
+
+void display_upwards() {
+    display_show(work_picture);
+}
+
+void display_downwards() {
+    for (int r = 0; r < kVisibleRows; ++r) {
+        copy_row(spare_picture, r, work_picture, kVisibleRows - 1 - r);
+    }
+    display_show(spare_picture);
+}
+
+void display_split_out() {
+    const std::uint8_t* const W = work_picture;
+    std::uint8_t* const S = spare_picture;
+    for (int i = 0; i < 100; ++i) {
+        copy_row(S, i, W, 199 - i);
+    }
+    std::memcpy(row_of(S, 100), row_of(W, 100), kRow * 100);
+    display_show(S);
+}
+
+void display_split_in() {
+    const std::uint8_t* const W = work_picture;
+    std::uint8_t* const S = spare_picture;
+    std::memcpy(S, row_of(W, 100), kRow * 100);
+    for (int i = 0; i < 100; ++i) {
+        copy_row(S, 100 + i, W, 199 - i);
+    }
+    display_show(S);
+}
+
+void display_kaleidoscope() {
+    const std::uint8_t* const W = work_picture;
+    std::uint8_t* const S = spare_picture;
+    for (int k = 0; k < 100; ++k) {
+        const std::uint8_t* from = row_of(W, 100 + k);
+        std::uint8_t* to = row_of(S, k);
+        std::memcpy(to, from, 160);
+        reverse_bytes(to + 160, from, 160);
+        std::memcpy(row_of(S, 199 - k), to, kRow);
+    }
+    display_show(S);
+}
+
+void display_rotate_mirror() {
+    rotate_columns(work_picture, spare_picture, 200);
+    display_show(spare_picture);
+}
+
+// S(t, c) = W(319 - c, 199 - t) and S(160 + t, c) = W(319 - c, 39 + t): a strip of W columns
+// a..a + 15 fills S rows 319 - a down to 304 - a.
+void display_rotate_mirror_2() {
+    const std::uint8_t* const W = work_picture;
+    std::uint8_t* const S = spare_picture;
+    for_each_strip(200, [&](int c0) {
+        const int a = 304 - c0;
+        for (int t0 = 0; t0 < 160; t0 += 16) {
+            transpose16(W, 199 - t0, -1, a, S, t0, 319 - a, -1);
+            transpose16(W, 39 + t0, 1, a, S, 160 + t0, 319 - a, -1);
+        }
+    });
+    display_show(S);
+}
+
+// Rows 0-99 as in "90deg rot. mirror"; the lower half is the upper half turned by 180
+// degrees (S[63999 - t] = S[t]). Row 199 - c is row c reversed, built straight from W:
+// positions 0..159 hold W(c, 1..160), positions 160..319 hold W(c, 159 down to 0).
+void display_rotate_kaleidoscope() {
+    const std::uint8_t* const W = work_picture;
+    std::uint8_t* const S = spare_picture;
+    rotate_columns(W, S, 100);
+    for_each_strip(100, [&](int c0) {
+        for (int t0 = 0; t0 < 160; t0 += 16) {
+            transpose16(W, 1 + t0, 1, c0, S, t0, 199 - c0, -1);
+            transpose16(W, 159 - t0, -1, c0, S, 160 + t0, 199 - c0, -1);
+        }
+    });
+    display_show(S);
+}
+
+EffectEntry display_table[] = {
+    {display_upwards, 255, "Upwards"},
+    {display_downwards, 255, "Downwards"},
+    {display_split_out, 255, "Hor. Split out"},
+    {display_split_in, 255, "Hor. Split in"},
+    {display_kaleidoscope, 255, "Kaleidescope"},
+    {display_rotate_mirror, 255, "90deg rot. mirror"},
+    {display_rotate_mirror_2, 255, "90deg rot. mirror 2"},
+    {display_rotate_kaleidoscope, 255, "90deg Kaleidescope"},
+    {nullptr, 0, "<BAD>"},
+};

@@ -21,7 +21,9 @@ namespace {
 constexpr std::uint16_t kHalfBytes = kTableHalfEntries * 2;  // 65,280
 constexpr int kHalfRows = 102;
 
-void clear_resident() { std::memset(resident_tab, 0, sizeof resident_tab); }
+void clear_resident() {
+    std::memset(resident_tab, 0, sizeof resident_tab);
+}
 
 void read_half(std::FILE* file, std::uint16_t* half) {
     std::uint8_t bytes[kHalfBytes] = {};
@@ -31,8 +33,7 @@ void read_half(std::FILE* file, std::uint16_t* half) {
     }
 }
 
-void check_entry(std::uint16_t& entry, const char* name, int column, int row,
-                 const char* format) {
+void check_entry(std::uint16_t& entry, const char* name, int column, int row, const char* format) {
     if (entry >= kPictureSize) {
         text_goto(0, 23);
         cprintf(format, name, column, row);

@@ -63,7 +63,7 @@ private:
     // Key waits.
     bool waiting_ = false;
     pc::Nanoseconds wait_start_ = 0;
-    pc::Nanoseconds last_wait_call_ = 0;
+    pc::Nanoseconds last_key_time_ = 0;
     std::uint64_t keys_at_last_wait_ = 0;
     int screen_number_ = 0;
 

@@ -67,11 +67,7 @@ bool parse_host_options(const std::vector<std::string>& args, HostOptions& optio
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         if (i == 0 || passing || arg.size() < 3 || arg.compare(0, 2, "--") != 0) {
-            rest.push_back(arg);
-            continue;
-        }
-        if (arg == "--") {
-            passing = true;
+            passing = passing || (i > 0 && arg == "--");
             rest.push_back(arg);
             continue;
         }

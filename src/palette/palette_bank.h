@@ -1,4 +1,5 @@
-// The palette bank: built-in, generated, file and picture palettes; the current palette.
+// The palette bank: built-in, generated, file and picture palettes; the current palette;
+// the PCX pictures kept in the extended-memory store.
 #pragma once
 
 #include <cstdint>
@@ -7,12 +8,21 @@
 
 constexpr int kPaletteSlots = 50;
 constexpr int kPaletteBytes = 768;
+constexpr int kMaxPictures = 20;
+constexpr std::uint32_t kPicturePaletteBlockSize = kMaxPictures * kPaletteBytes;  // 15360
 
 extern std::uint8_t palette_bank[kPaletteSlots][kPaletteBytes];  // 6-bit RGB
 extern std::uint8_t current_palette[kPaletteBytes];
 extern std::int16_t palette_count;
-// The bank slot that holds the current picture's palette.
+// The slot that receives the palette of the picture being shown.
 extern std::int16_t picture_palette_slot;
+
+// PCX pictures held in the store: their number (0..20), the one last pasted, a 65280-byte
+// block per picture, and one block of 20 x 768 bytes holding picture i's palette at i x 768.
+extern std::int16_t picture_count;
+extern std::int16_t current_picture;
+extern StoreHandle picture_blocks[kMaxPictures];
+extern StoreHandle picture_palette_block;
 
 // Start-up: builds the bank, loads pictures and palette files; ends Morvane with code 2
 // when no palette exists.
@@ -20,12 +30,5 @@ void build_palette_bank();
 // index >= 0: palette = index mod palette_count and that slot becomes current; in every
 // case the DAC is then programmed from the current palette.
 void load_palette(int index);
-
-// PCX pictures held in the store.
-constexpr int kMaxPictures = 20;
-extern std::int16_t picture_count;
-extern std::int16_t current_picture;
-extern StoreHandle picture_blocks[kMaxPictures];
-extern StoreHandle picture_palette_block;
 
 void reset_palette_bank();

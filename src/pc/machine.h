@@ -61,6 +61,7 @@ struct MachineConfig {
     std::int64_t epoch_seconds = -1;      // time of day at machine start; -1 = host clock
     std::string current_directory = ".";  // DOS current directory on the host file system
     bool exit_throws = false;             // Machine::exit throws ProgramExit instead of exiting
+    bool xms = true;                      // EMS/XMS drivers with extended memory present
 };
 
 class Machine {

@@ -54,10 +54,11 @@ std::uint8_t inp(std::uint16_t port) {
     return value;
 }
 
+// Writes take effect before the poll, so an unmask or EOI is answered at once.
 void outp(std::uint16_t port, std::uint8_t value) {
     pc::Machine& m = pc::machine();
-    m.poll();
     m.ports().write(port, value);
+    m.poll();
 }
 
 std::uint16_t inpw(std::uint16_t port) {
@@ -68,8 +69,8 @@ std::uint16_t inpw(std::uint16_t port) {
 
 void outpw(std::uint16_t port, std::uint16_t value) {
     pc::Machine& m = pc::machine();
-    m.poll();
     m.ports().write_word(port, value);
+    m.poll();
 }
 
 void disable() {
@@ -115,8 +116,10 @@ void video_write(std::uint16_t offset, const std::uint8_t* source, std::uint32_t
     constexpr std::uint32_t kWindow = 65536;
     // Never past the window: what does not fit is dropped, as it would wrap on the bus.
     const std::uint32_t count = std::min<std::uint32_t>(length, kWindow - offset);
-    if (count > 0 && source)
+    if (count > 0 && source) {
         std::memcpy(m.vga().graphics_window() + offset, source, count);
+        m.vga().note_change();
+    }
     const std::uint32_t rate = m.config().vga_bytes_per_second;
     if (rate > 0) {
         m.spend(static_cast<pc::Nanoseconds>(static_cast<unsigned __int128>(count) * pc::kSecond /

@@ -24,7 +24,7 @@ int key_after_display = -1;  // push a key after this many displays
 
 void fill_block(int amplitude) {
     for (int k = 0; k < kBlockFrames * 2; ++k) {
-        sample_block[k] = static_cast<std::int16_t>(128 + ((k & 1) ? amplitude : -amplitude));
+        sample_block[k] = static_cast<std::int16_t>(128 + (((k / 2) & 1) ? amplitude : -amplitude));
     }
 }
 

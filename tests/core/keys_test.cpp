@@ -7,6 +7,7 @@
 #include "core/random.h"
 #include "core/state.h"
 #include "effects/effect_table.h"
+#include "effects/translate.h"
 #include "palette/palette_bank.h"
 #include "pc/keyboard.h"
 #include "support/machine_fixture.h"
@@ -161,7 +162,8 @@ TEST_F(KeysTest, NextPictureWithoutPicturesDoesNothing) {
 // Replays the generator to find the values the random change must have drawn, in order.
 TEST_F(KeysTest, RandomChangeDrawOrder) {
     settings.personal = 0;
-    saved_count = 3;  // present, but `personal` says never
+    saved_count = 3;    // present, but `personal` says never
+    table_choices = 0;  // translation unavailable: no table draw
     morvane_srand(12345);
     const int palette_table_draw = morvane_rand();
     const int palette_draw = morvane_rand();
@@ -180,7 +182,7 @@ TEST_F(KeysTest, RandomChangeDrawOrder) {
     EXPECT_EQ(settings.current_wave, wave_draw % wave_count());
     EXPECT_EQ(settings.display, display_draw % display_count());
     EXPECT_EQ(settings.fft_active, spectrum_draw % 5 == 0 ? 1 : 0);
-    EXPECT_EQ(random_state(), after);  // no table draw while translation is unavailable
+    EXPECT_EQ(random_state(), after);
     EXPECT_EQ(core.just_changed, 1);
 }
 

@@ -2,10 +2,12 @@
 
 #include "audio/audio.h"
 #include "config/settings.h"
+#include "core/idle.h"
 #include "core/random.h"
 #include "core/state.h"
 #include "effects/effect_table.h"
 #include "effects/pictures.h"
+#include "effects/translate.h"
 #include "pc/services.h"
 #include "pc/vga.h"
 
@@ -15,6 +17,8 @@ void MachineTest::SetUp() {
     reset_pictures();
     reset_effect_tables();
     reset_audio();
+    reset_translation();
+    reset_idle_messages();
     morvane_srand(1);
     rebuild(pc::MachineConfig{});
 }

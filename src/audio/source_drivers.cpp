@@ -1,0 +1,10 @@
+// The card drivers linked into Morvane. A driver joins by naming its probe in its line;
+// a null entry counts as a card that is not usable.
+#include "audio/audio.h"
+
+const SourceInits linked_source_inits = {
+    /* sbpro */ nullptr,
+    /* gus   */ nullptr,
+    /* oldsb */ nullptr,
+    /* pas   */ nullptr,
+};
