@@ -156,10 +156,17 @@ TEST_F(ScreensTest, HelpScreenCutsANameLongerThanItsField) {
     expect_text(60, 7, " Alt N - ");
 }
 
-TEST_F(ScreensTest, HelpScreenUsesTheWaveTable) {
+TEST_F(ScreensTest, HelpScreenNamesTheWavesOfTheWaveTable) {
+    wave_table[3].enabled = 0;  // switched-off waves are listed too
     show_help_screen();
-    const std::string name = wave_table[0].name;
-    expect_text(50, 7, name.substr(0, 10));
+    ASSERT_EQ(wave_count(), 24);
+    for (int i = 0; i < 24; ++i) {
+        char field[11];
+        std::snprintf(field, sizeof field, "%-10s", wave_table[i].name);
+        expect_text(i < 13 ? 50 : 69, i < 13 ? 7 + i : i - 6, field);
+    }
+    expect_text(69, 18, "..........");
+    expect_text(69, 19, "..........");
 }
 
 TEST_F(ScreensTest, StatisticsScreenShowsSettingsAndBadFrameRate) {
