@@ -287,6 +287,10 @@ TEST_F(ScreensTest, CreditsWindowWrapsAroundTheListAndKeepsItsColours) {
     machine().set_host(&host);
     show_credits_screen();
     machine().set_host(nullptr);
+    // The window lies between the rules of rows 15 and 23.
+    EXPECT_EQ(character_at(0, 15), 0xC4);
+    EXPECT_EQ(character_at(79, 23), 0xC4);
+    expect_text(29, 24, "Press any key to leave");
     for (int j = 0; j < 7; ++j) {
         expect_text(3, 16 + j, credits_line(61 + j));
         EXPECT_EQ(attribute_at(40, 16 + j), colours[static_cast<std::size_t>(j)]);
