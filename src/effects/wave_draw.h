@@ -18,8 +18,12 @@ inline int sample(int k, int channel) {
     const int v = sample_block[2 * k + channel];
     return v < 0 ? 0 : (v > 255 ? 255 : v);
 }
-inline int left(int k) { return sample(k, 0); }
-inline int right(int k) { return sample(k, 1); }
+inline int left(int k) {
+    return sample(k, 0);
+}
+inline int right(int k) {
+    return sample(k, 1);
+}
 
 // The number of the colour table in use; a value outside 0..9 reads table 0.
 inline int table_number() {
@@ -29,17 +33,19 @@ inline int table_number() {
 
 // Reads the low byte of the colour table in use. Built once per wave call.
 class Colours {
-public:
+  public:
     Colours() : table_(colour_table[table_number()]) {}
     // i is a sample value or a value derived from one: 0..255.
     std::uint8_t operator()(int i) const { return static_cast<std::uint8_t>(table_[i]); }
 
-private:
+  private:
     const std::int16_t* table_;
 };
 
 // Callers pass coordinates inside the 320 x 204 picture.
-inline void plot(int x, int y, std::uint8_t c) { work_picture[kPictureWidth * y + x] = c; }
+inline void plot(int x, int y, std::uint8_t c) {
+    work_picture[kPictureWidth * y + x] = c;
+}
 
 // Non-negative remainder for any sign of v.
 inline int wrap(int v, int n) {
