@@ -31,8 +31,10 @@ Range channel_range(int channel) {
     Range range;
     for (int k = 0; k < kBlockFrames; ++k) {
         const int v = sample_value(2 * k + channel);
-        if (v < range.minimum) range.minimum = v;
-        if (v > range.maximum) range.maximum = v;
+        if (v < range.minimum)
+            range.minimum = v;
+        if (v > range.maximum)
+            range.maximum = v;
     }
     return range;
 }
@@ -59,7 +61,8 @@ int get_audio_block() {
 
     if (restart_request != 0) {
         restart_request = 0;
-        if (audio_driver.start != nullptr) audio_driver.start();
+        if (audio_driver.start != nullptr)
+            audio_driver.start();
     }
 
     const int wait = (settings.audiowait != 0 && skip_wait == 0) ? 1 : 0;
@@ -73,8 +76,10 @@ int get_audio_block() {
     for (int channel = 0; channel < 2; ++channel) {
         const Range range = channel_range(channel);
         const int p = range.maximum - range.minimum;
-        if (p > settings.silence_level) result = 1;
-        if (beat_flag == 0 && settings.beatframes > 0 && p > settings.beatlevel) beat_flag = 1;
+        if (p > settings.silence_level)
+            result = 1;
+        if (beat_flag == 0 && settings.beatframes > 0 && p > settings.beatlevel)
+            beat_flag = 1;
     }
     return result;
 }
@@ -82,7 +87,8 @@ int get_audio_block() {
 int measure_levels(int& left, int& right) {
     const std::uint16_t remembered_rate = settings.sample_rate;
     skip_wait = 1;
-    if (settings.vu_rate != 0) settings.sample_rate = settings.vu_rate;
+    if (settings.vu_rate != 0)
+        settings.sample_rate = settings.vu_rate;
 
     if (get_audio_block() == -1) {
         settings.sample_rate = remembered_rate;
@@ -107,7 +113,8 @@ int measure_levels(int& left, int& right) {
 }
 
 void reset_audio() {
-    for (std::int16_t& v : sample_block) v = 0;
+    for (std::int16_t& v : sample_block)
+        v = 0;
     audio_driver = AudioDriver{};
     beat_flag = 0;
     last_rate = 65535;

@@ -39,35 +39,50 @@ bool try_card(const Candidate& candidate) {
 // The mixer channel that feeds the sampling circuit from `source`, or -1.
 int input_channel(int source) {
     switch (source) {
-        case input_cd: return mixer_cd;
-        case input_line: return mixer_line;
-        case input_mic: return mixer_mic;
-        default: return -1;
+        case input_cd:
+            return mixer_cd;
+        case input_line:
+            return mixer_line;
+        case input_mic:
+            return mixer_mic;
+        default:
+            return -1;
     }
 }
 
 }  // namespace
 
 void choose_source() {
-    if (settings.debug != 0) return;
+    if (settings.debug != 0)
+        return;
 
     bool found = false;
     switch (settings.soundcard) {
-        case 0: found = try_card(kSbpro); break;
-        case 1: found = try_card(kGus); break;
-        case 2: found = try_card(kOldsbNamed); break;
-        case 3: found = try_card(kPas); break;
+        case 0:
+            found = try_card(kSbpro);
+            break;
+        case 1:
+            found = try_card(kGus);
+            break;
+        case 2:
+            found = try_card(kOldsbNamed);
+            break;
+        case 3:
+            found = try_card(kPas);
+            break;
         default:
             found = try_card(kGus) || try_card(kPas) || try_card(kSbpro) || try_card(kOldsbProbed);
             break;
     }
-    if (!found) no_source();
+    if (!found)
+        no_source();
 
     text_goto(kPromptColumn + 5, kPromptRow);
     cprintf("%c", kCheckMark);
 
     if (settings.input_vol > 0) {
-        if (settings.input_vol > 255) settings.input_vol = 255;
+        if (settings.input_vol > 255)
+            settings.input_vol = 255;
         const int channel = input_channel(settings.source);
         if (channel >= 0 && audio_driver.set_level != nullptr) {
             audio_driver.set_level(channel, settings.input_vol);

@@ -61,11 +61,9 @@ int next_option(int argc, char** argv, const char* optstring) {
 
 namespace {
 
-std::int16_t clamp(int value, int low, int high) {
-    return static_cast<std::int16_t>(value < low ? low : (value > high ? high : value));
+std::int16_t low_bits(std::int32_t value) {
+    return static_cast<std::int16_t>(static_cast<std::uint16_t>(value));
 }
-
-std::int16_t not_negative(int value) { return static_cast<std::int16_t>(value < 0 ? 0 : value); }
 
 void bad_option(int letter) {
     bios_set_cursor(0, 23);
@@ -90,48 +88,98 @@ int parse_command_line(int argc, char** argv) {
     int help_requests = 0;
     int bad_options = 0;
     for (int c; (c = next_option(argc, argv, kOptionString)) != -1;) {
-        const int n = option_argument != nullptr ? decimal_value(option_argument) : 0;
+        const std::int32_t n = option_argument != nullptr ? decimal_number(option_argument) : 0;
         switch (c) {
-            case '?': ++help_requests; break;
+            case '?':
+                ++help_requests;
+                break;
             case 'D':
             case 'x':
                 ++settings.debug;
                 bios_set_cursor(0, 23);
                 cprintf("Debug Mode (Soundcard not used) (level %d)  ", settings.debug);
                 break;
-            case 'S': settings.soundcard = 0; break;
-            case 'G': settings.soundcard = 1; break;
-            case 'O': settings.soundcard = 2; break;
-            case 'P': settings.soundcard = 3; break;
-            case 'C': settings.source = 0; break;
-            case 'L': settings.source = 1; break;
-            case 'M': settings.source = 2; break;
-            case 'c':
-                settings.cdtrack = static_cast<std::int16_t>(n);
+            case 'S':
+                settings.soundcard = 0;
+                break;
+            case 'G':
+                settings.soundcard = 1;
+                break;
+            case 'O':
+                settings.soundcard = 2;
+                break;
+            case 'P':
+                settings.soundcard = 3;
+                break;
+            case 'C':
                 settings.source = 0;
                 break;
-            case 'X': settings.pcx = 0; break;
-            case 'e': settings.external_pal = 0; break;
-            case 'i': settings.internal_pal = 0; break;
-            case 'd': settings.pause = 1; break;
-            case 'l': settings.locked = 1; break;
-            case 'm': settings.stereo = 0; break;
-            case 's': settings.stereo = 1; break;
-            case 'r': settings.refresh = 1; break;
-            case 'T': settings.mintime = clamp(n, 0, 32000); break;
-            case 'R': settings.randtime = clamp(n, 1, 32000); break;
-            case 'Q': settings.quiet = not_negative(n); break;
-            case 'b': settings.beatframes = static_cast<std::int16_t>(n); break;
-            case 'B': settings.beatlevel = static_cast<std::int16_t>(n); break;
-            case 'V': settings.input_vol = static_cast<std::int16_t>(n); break;
+            case 'L':
+                settings.source = 1;
+                break;
+            case 'M':
+                settings.source = 2;
+                break;
+            case 'c':
+                settings.cdtrack = low_bits(n);
+                settings.source = 0;
+                break;
+            case 'X':
+                settings.pcx = 0;
+                break;
+            case 'e':
+                settings.external_pal = 0;
+                break;
+            case 'i':
+                settings.internal_pal = 0;
+                break;
+            case 'd':
+                settings.pause = 1;
+                break;
+            case 'l':
+                settings.locked = 1;
+                break;
+            case 'm':
+                settings.stereo = 0;
+                break;
+            case 's':
+                settings.stereo = 1;
+                break;
+            case 'r':
+                settings.refresh = 1;
+                break;
+            case 'T':
+                settings.mintime = limited(n, 0, 32000);
+                break;
+            case 'R':
+                settings.randtime = limited(n, 1, 32000);
+                break;
+            case 'Q':
+                settings.quiet = limited(n, 0, INT16_MAX);
+                break;
+            case 'b':
+                settings.beatframes = low_bits(n);
+                break;
+            case 'B':
+                settings.beatlevel = low_bits(n);
+                break;
+            case 'V':
+                settings.input_vol = low_bits(n);
+                break;
             case 'v': {
                 const auto rate = static_cast<std::uint16_t>(n);
                 settings.vu_rate = rate < 4000 ? 0 : rate;
                 break;
             }
-            case 'f': settings.flame = not_negative(n); break;
-            case 'w': settings.wave = not_negative(n % wave_count()); break;
-            case 'p': settings.palette = not_negative(n); break;
+            case 'f':
+                settings.flame = limited(n, 0, INT16_MAX);
+                break;
+            case 'w':
+                settings.wave = limited(n % wave_count(), 0, INT16_MAX);
+                break;
+            case 'p':
+                settings.palette = limited(n, 0, INT16_MAX);
+                break;
             case 'q':
             case 't':
                 if (!copy_path(c == 'q' ? settings.string_file : settings.table_file,
@@ -149,10 +197,6 @@ int parse_command_line(int argc, char** argv) {
     return help_requests + bad_options;
 }
 
-int first_unread_argument() { return option_index; }
-
-void print_usage_lines() {
-    bios_set_cursor(0, 23);
-    cprintf("Morvane: Command line options\n");
-    cprintf("Please read Morvane.DOC for a complete list of commands");
+int first_unread_argument() {
+    return option_index;
 }

@@ -19,5 +19,3 @@ int next_option(int argc, char** argv, const char* optstring);
 int parse_command_line(int argc, char** argv);
 // Index of the first argument the option scan left unread.
 int first_unread_argument();
-// The usage lines at (0, 23), for the caller to print before it exits with code 1.
-void print_usage_lines();

@@ -39,7 +39,9 @@ struct IniReader {
 
 IniReader reader;
 
-char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+char lower(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 void wait_key() {
     if (getch() == 0) {
@@ -55,12 +57,18 @@ struct SwitchKey {
 };
 
 constexpr SwitchKey general_switches[] = {
-    {"refresh", &Settings::refresh},          {"audiowait", &Settings::audiowait},
-    {"stereo", &Settings::stereo},            {"vesa", &Settings::vesa},
-    {"pcx", &Settings::pcx},                  {"pause", &Settings::pause},
-    {"locked", &Settings::locked},            {"stop_cd", &Settings::stop_cd},
-    {"fft", &Settings::fft},                  {"translate", &Settings::translate},
-    {"cpu_check", &Settings::cpu_check},      {"internal_pal", &Settings::internal_pal},
+    {"refresh", &Settings::refresh},
+    {"audiowait", &Settings::audiowait},
+    {"stereo", &Settings::stereo},
+    {"vesa", &Settings::vesa},
+    {"pcx", &Settings::pcx},
+    {"pause", &Settings::pause},
+    {"locked", &Settings::locked},
+    {"stop_cd", &Settings::stop_cd},
+    {"fft", &Settings::fft},
+    {"translate", &Settings::translate},
+    {"cpu_check", &Settings::cpu_check},
+    {"internal_pal", &Settings::internal_pal},
     {"external_pal", &Settings::external_pal},
 };
 
@@ -162,9 +170,9 @@ void general_section(const char* key, const char* value, int switch_value) {
     } else if (std::strcmp(key, "vu_rate") == 0) {
         settings.vu_rate = static_cast<std::uint16_t>(decimal_value(value));
     } else if (std::strcmp(key, "version") == 0) {
-        const int version = decimal_value(value);
+        const std::int32_t version = decimal_number(value);
         if (version != ini_version) {
-            cprintf("WARNING\nINI file is version:%d ", version);
+            cprintf("WARNING\nINI file is version:%d ", static_cast<int>(version));
             cprintf(" Morvane is version:%d\n", ini_version);
             cprintf(" Press a key to continue  ");
             wait_key();
@@ -213,14 +221,9 @@ void startup_section(const char* key, const char* value, int switch_value) {
     }
     for (const NumberKey& entry : startup_numbers) {
         if (std::strcmp(key, entry.key) == 0) {
-            int n = entry.letter ? static_cast<unsigned char>(value[0]) - 'a'
-                                 : decimal_value(value);
-            if (n < entry.low) {
-                n = entry.low;
-            } else if (n > entry.high) {
-                n = entry.high;
-            }
-            settings.*entry.field = static_cast<std::int16_t>(n);
+            const std::int32_t n =
+                entry.letter ? static_cast<unsigned char>(value[0]) - 'a' : decimal_number(value);
+            settings.*entry.field = limited(n, entry.low, entry.high);
             return;
         }
     }
@@ -258,8 +261,7 @@ void effect_key(const EffectSection& effects, const char* key, const char* value
 }
 
 void waves_section(const char* key, const char* value, int switch_value) {
-    static const EffectSection waves{"waves", "wave-", wave_table, wave_count,
-                                     "Bad Wave Code\n"};
+    static const EffectSection waves{"waves", "wave-", wave_table, wave_count, "Bad Wave Code\n"};
     effect_key(waves, key, value, switch_value);
 }
 
@@ -276,8 +278,8 @@ void displays_section(const char* key, const char* value, int switch_value) {
 }
 
 constexpr IniSection ini_sections[] = {
-    {"[general]", 9, general_section},   {"[startup]", 9, startup_section},
-    {"[waves]", 7, waves_section},       {"[flames]", 8, flames_section},
+    {"[general]", 9, general_section},    {"[startup]", 9, startup_section},
+    {"[waves]", 7, waves_section},        {"[flames]", 8, flames_section},
     {"[displays]", 10, displays_section}, {"[oldini]", 8, oldini_section},
 };
 
@@ -394,8 +396,8 @@ void apply_token() {
         *p = lower(*p);
     }
     const char* equals = token[0] != '\0' ? std::strchr(token + 1, '=') : nullptr;
-    std::size_t key_length = equals != nullptr ? static_cast<std::size_t>(equals - token)
-                                               : std::strlen(token);
+    std::size_t key_length =
+        equals != nullptr ? static_cast<std::size_t>(equals - token) : std::strlen(token);
     const char* value = equals != nullptr ? equals + 1 : "";
     if (key_length >= 2 && token[key_length - 1] == ':') {
         --key_length;

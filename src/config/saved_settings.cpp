@@ -13,6 +13,7 @@
 #include "core/random.h"
 #include "effects/effect_table.h"
 #include "effects/pictures.h"
+#include "effects/translate.h"
 #include "palette/palette_bank.h"
 #include "pc/services.h"
 #include "platform/pc_services.h"
@@ -24,30 +25,48 @@ namespace {
 
 constexpr const char* kIniFile = "MORVANE.INI";
 constexpr int kUnsignedValue = 17;  // the sampling rate
-constexpr int kReservedValue = 15;
 
 // The fields of the line in their order; the reserved value 15 has none.
 std::int16_t* value_field(int i) {
     switch (i) {
-        case 0: return &settings.mintime;
-        case 1: return &settings.randtime;
-        case 2: return &settings.quiet;
-        case 3: return &settings.palette_table;
-        case 4: return &settings.flame;
-        case 5: return &settings.display;
-        case 6: return &settings.locked;
-        case 7: return &settings.silence_level;
-        case 8: return &settings.m_key_mode;
-        case 9: return &settings.fft;
-        case 10: return &settings.fft_active;
-        case 11: return &settings.beatlevel;
-        case 12: return &settings.beatframes;
-        case 13: return &settings.wave;
-        case 14: return &settings.current_wave;
-        case 16: return &settings.palette;
-        case 18: return &settings.stereo;
-        case 19: return &settings.translate;
-        default: return nullptr;
+        case 0:
+            return &settings.mintime;
+        case 1:
+            return &settings.randtime;
+        case 2:
+            return &settings.quiet;
+        case 3:
+            return &settings.palette_table;
+        case 4:
+            return &settings.flame;
+        case 5:
+            return &settings.display;
+        case 6:
+            return &settings.locked;
+        case 7:
+            return &settings.silence_level;
+        case 8:
+            return &settings.m_key_mode;
+        case 9:
+            return &settings.fft;
+        case 10:
+            return &settings.fft_active;
+        case 11:
+            return &settings.beatlevel;
+        case 12:
+            return &settings.beatframes;
+        case 13:
+            return &settings.wave;
+        case 14:
+            return &settings.current_wave;
+        case 16:
+            return &settings.palette;
+        case 18:
+            return &settings.stereo;
+        case 19:
+            return &settings.translate;
+        default:
+            return nullptr;
     }
 }
 
@@ -70,7 +89,9 @@ void keep_in_range() {
     settings.beatlevel = clamp(settings.beatlevel, 0, INT16_MAX);
     settings.beatframes = clamp(settings.beatframes, 0, INT16_MAX);
     settings.stereo = settings.stereo != 0;
-    settings.translate = clamp(settings.translate, 0, INT16_MAX);
+    if (settings.translate < 0 || settings.translate >= table_choices) {
+        settings.translate = 0;
+    }
 }
 
 void capture(SavedSetting& entry) {
@@ -88,16 +109,25 @@ void show_and_wait() {
     delay_ms(500);
 }
 
-// True when the file is not empty and its last byte is not a line feed.
+// Readies the end of the file for a record: a DOS end-of-file mark (Ctrl-Z) left by an
+// editor is removed, as the DOS library's text append did, since the reader would stop there
+// and never see the record. True when the file then does not end with a line feed.
 bool needs_line_feed(std::FILE* file) {
     if (std::fseek(file, 0, SEEK_END) != 0) {
         return false;
     }
-    const long size = std::ftell(file);
-    if (size <= 0 || std::fseek(file, -1, SEEK_END) != 0) {
-        return false;
+    long size = std::ftell(file);
+    while (size > 0 && std::fseek(file, size - 1, SEEK_SET) == 0) {
+        const int last = std::fgetc(file);
+        if (last != 0x1A) {
+            return last != '\n';
+        }
+        if (ftruncate(fileno(file), size - 1) != 0) {
+            return false;
+        }
+        --size;
     }
-    return std::fgetc(file) != '\n';
+    return false;
 }
 
 // Appends `text` with one write; on failure the file is cut back to its old length so no
@@ -105,7 +135,6 @@ bool needs_line_feed(std::FILE* file) {
 bool append_record(std::FILE* file, const char* text, std::size_t length) {
     std::fseek(file, 0, SEEK_END);
     const long size = std::ftell(file);
-    std::setvbuf(file, nullptr, _IONBF, 0);
     const bool written = std::fwrite(text, 1, length, file) == length;
     if (!written && size >= 0) {
         if (ftruncate(fileno(file), size) != 0) {
@@ -226,6 +255,7 @@ void write_saved_setting() {
         show_and_wait();
         return;
     }
+    std::setvbuf(file, nullptr, _IONBF, 0);  // the record goes out in one write
     std::memset(work_picture, 0, kPictureSize);
     stamp_text(0, 0, 2, 255, "Adding to inifile");
     if (saved_count >= kSavedSlots) {
@@ -242,7 +272,8 @@ void write_saved_setting() {
     const int length = std::snprintf(record, sizeof record,
                                      "%s[oldini]\n; Auto Added from Morvane v5.3\noldini=%s\n\n",
                                      needs_line_feed(file) ? "\n" : "", line);
-    const bool written = append_record(file, record, static_cast<std::size_t>(length));
+    const bool written = length > 0 && length < static_cast<int>(sizeof record) &&
+                         append_record(file, record, static_cast<std::size_t>(length));
     const bool closed = std::fclose(file) == 0;
     if (written && closed) {
         saved_settings[saved_count++] = entry;

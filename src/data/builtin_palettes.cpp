@@ -7,13 +7,13 @@
 namespace {
 
 struct Anchor {
-    int index;           // colour index; may pass 255 to set the slope of the last ramp
-    std::uint32_t rgb;   // 0xRRGGBB
+    int index;          // colour index; may pass 255 to set the slope of the last ramp
+    std::uint32_t rgb;  // 0xRRGGBB
 };
 
 constexpr Anchor kVioletWhiteYellow[] = {
-    {1, 0x3C0050}, {63, 0x7800A0}, {126, 0xFCFCFC}, {190, 0xFCFC00}, {252, 0x3C0050},
-    {255, 0x3C0050},
+    {1, 0x3C0050},   {63, 0x7800A0},  {126, 0xFCFCFC},
+    {190, 0xFCFC00}, {252, 0x3C0050}, {255, 0x3C0050},
 };
 
 constexpr Anchor kPastelWheel[] = {
@@ -86,9 +86,15 @@ void fill_ramps(std::span<const Anchor> anchors, std::uint8_t palette[768]) {
 void builtin_palette_rgb(int number, std::uint8_t palette[768]) {
     std::memset(palette, 0, 768);
     switch (number) {
-        case 0: fill_ramps(kVioletWhiteYellow, palette); break;
-        case 1: fill_ramps(kPastelWheel, palette); break;
-        case 2: fill_ramps(kMagentaToRed, palette); break;
+        case 0:
+            fill_ramps(kVioletWhiteYellow, palette);
+            break;
+        case 1:
+            fill_ramps(kPastelWheel, palette);
+            break;
+        case 2:
+            fill_ramps(kMagentaToRed, palette);
+            break;
         case 3: {
             // The rainbow period laid end to end; the last ramp is cut at colour 255.
             constexpr int kPeriods = 256 / kRainbowStep;
@@ -103,11 +109,20 @@ void builtin_palette_rgb(int number, std::uint8_t palette[768]) {
             fill_ramps(std::span<const Anchor>(anchors, count), palette);
             break;
         }
-        case 4: fill_ramps(kFourPulses, palette); break;
-        case 5: fill_ramps(kSaturatedWheel, palette); break;
-        case 6: fill_ramps(kDarkPulses, palette); break;
-        case 7: fill_ramps(kSkyToWhite, palette); break;
-        default: break;
+        case 4:
+            fill_ramps(kFourPulses, palette);
+            break;
+        case 5:
+            fill_ramps(kSaturatedWheel, palette);
+            break;
+        case 6:
+            fill_ramps(kDarkPulses, palette);
+            break;
+        case 7:
+            fill_ramps(kSkyToWhite, palette);
+            break;
+        default:
+            break;
     }
     palette[0] = palette[1] = palette[2] = 0;
 }

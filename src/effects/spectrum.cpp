@@ -58,15 +58,18 @@ void spectrum_palette() {
     // The bank is never empty while frames are drawn; an empty or damaged count leaves
     // the palette alone rather than divide by zero or read past the bank.
     const int count = palette_count < kPaletteSlots ? palette_count : kPaletteSlots;
-    if (count <= 0) return;
+    if (count <= 0)
+        return;
 
-    for (std::uint16_t& bin : spectrum_bins) bin = 0;
+    for (std::uint16_t& bin : spectrum_bins)
+        bin = 0;
     Turns turns;
     count_channel(turns, 0);
     count_channel(turns, 1);
 
     int base = settings.palette % count;
-    if (base < 0) base += count;
+    if (base < 0)
+        base += count;
     for (int j = 0; j < 256; ++j) {
         const int bin = spectrum_bins[(255 - j) / 8];
         const int n = bin < 6 ? bin : 6;

@@ -53,7 +53,9 @@ void wrap_segment(int& a, int& b, int size) {
     }
 }
 
-int clamp(int v, int low, int high) { return v < low ? low : (v > high ? high : v); }
+int clamp(int v, int low, int high) {
+    return v < low ? low : (v > high ? high : v);
+}
 
 }  // namespace
 

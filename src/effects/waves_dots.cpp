@@ -34,11 +34,21 @@ void dots_vertical(int shift) {
 
 }  // namespace
 
-void wave_dot_hs() { dots_horizontal(2); }
-void wave_dot_hl() { dots_horizontal(1); }
-void wave_line_vw() { dots_vertical(2); }
-void wave_dot_vl() { dots_vertical(1); }
-void wave_dot_vs() { dots_vertical(2); }
+void wave_dot_hs() {
+    dots_horizontal(2);
+}
+void wave_dot_hl() {
+    dots_horizontal(1);
+}
+void wave_line_vw() {
+    dots_vertical(2);
+}
+void wave_dot_vl() {
+    dots_vertical(1);
+}
+void wave_dot_vs() {
+    dots_vertical(2);
+}
 
 // Bars rising from the hidden row 200, half the amplitude high, graded through the first
 // colour-table entries from the foot upward.

@@ -7,12 +7,18 @@ using namespace wave_draw;
 namespace {
 
 // A step of -4..4 chosen by a sample value.
-int firefly_step(int v) { return v % 9 - 4; }
+int firefly_step(int v) {
+    return v % 9 - 4;
+}
 
 // A moved position: a negative column gets one width added, a negative row 200 rows, then
 // both are reduced into the picture.
-int firefly_column(int x) { return wrap(x < 0 ? x + 320 : x, 320); }
-int firefly_row(int y) { return wrap(y < 0 ? y + 200 : y, 204); }
+int firefly_column(int x) {
+    return wrap(x < 0 ? x + 320 : x, 320);
+}
+int firefly_row(int y) {
+    return wrap(y < 0 ? y + 200 : y, 204);
+}
 
 // Moves one point by the differences between successive samples of one channel, even
 // frames along the row, odd frames along the column, leaving a dot at every step.
@@ -27,14 +33,16 @@ void zippy_channel(int channel, std::int16_t& x_state, std::int16_t& y_state, in
         int v = sample(k, channel);
         x += kHalve ? (v - prev) >> 1 : v - prev;
         prev = v;
-        if (x < 0) x = 319;
+        if (x < 0)
+            x = 319;
         x %= 320;
         plot(x, y, colour(v));
 
         v = sample(k + 1, channel);
         y += row_sign * (kHalve ? (v - prev) >> 1 : v - prev);
         prev = v;
-        if (y < 0) y = 203;
+        if (y < 0)
+            y = 203;
         y %= 204;
         plot(x, y, colour(v));
     }
@@ -72,5 +80,9 @@ void wave_fireflies() {
     }
 }
 
-void wave_zippy1() { zippy<true>(zippy1_pos); }
-void wave_zippy2() { zippy<false>(zippy2_pos); }
+void wave_zippy1() {
+    zippy<true>(zippy1_pos);
+}
+void wave_zippy2() {
+    zippy<false>(zippy2_pos);
+}

@@ -47,8 +47,12 @@ std::uint8_t sine_colour(int table, int v) {
 
 }  // namespace
 
-void wave_rook() { humps(160); }
-void wave_quil_test() { humps(128); }
+void wave_rook() {
+    humps(160);
+}
+void wave_quil_test() {
+    humps(128);
+}
 
 // The points of "Line VW" coloured through the sine table.
 void wave_dot_vs_sine() {

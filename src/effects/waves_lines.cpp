@@ -54,8 +54,10 @@ void lightning(int channel, int x, int divisor) {
     for (int k = 0; k < kVisibleRows; ++k) {
         const int d = (sample(k, channel) - 127) / divisor;
         int n = x + d;
-        if (n > 319) n = 319;
-        if (n < 0) n = 0;
+        if (n > 319)
+            n = 319;
+        if (n < 0)
+            n = 0;
         line(horizontal_line, n, x, k, 255);
         x = n;
     }
@@ -63,8 +65,12 @@ void lightning(int channel, int x, int divisor) {
 
 }  // namespace
 
-void wave_line_hs() { lines_horizontal(2); }
-void wave_line_hl() { lines_horizontal(1); }
+void wave_line_hs() {
+    lines_horizontal(2);
+}
+void wave_line_hl() {
+    lines_horizontal(1);
+}
 
 // The amplitude as a connected trace rising from row 200, both halves in one pass.
 void wave_spike() {
@@ -87,8 +93,12 @@ void wave_walking() {
     lines_vertical(walk_column, 2);
 }
 
-void wave_line_vs() { lines_vertical(160, 2); }
-void wave_line_vl() { lines_vertical(160, 1); }
+void wave_line_vs() {
+    lines_vertical(160, 2);
+}
+void wave_line_vl() {
+    lines_vertical(160, 1);
+}
 
 // Channel 0 left of column 160, then channel 1 right of column 120, continuing from the
 // last value of channel 0; the traces overlap in columns 120..160.

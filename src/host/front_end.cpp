@@ -1,7 +1,9 @@
 #include "host/front_end.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <utility>
 
 #include "host/png_writer.h"
 #include "host/text_screen.h"
@@ -19,8 +21,6 @@ namespace {
 
 constexpr pc::Nanoseconds kQuitKeyInterval = 250 * pc::kMillisecond;
 constexpr pc::Nanoseconds kAutoEnterDelay = pc::kSecond;
-// Consecutive key-wait calls further apart than this belong to different waits.
-constexpr pc::Nanoseconds kWaitGap = 50 * pc::kMillisecond;
 
 bool write_text_file(const std::string& path, const std::string& text) {
     std::FILE* file = std::fopen(path.c_str(), "wb");
@@ -66,6 +66,7 @@ void FrontEnd::push_key(pc::Machine& machine, std::uint16_t code) {
     machine.keyboard().push(static_cast<std::uint8_t>(code >> 8),
                             static_cast<std::uint8_t>(code & 0xFF));
     ++keys_pushed_;
+    last_key_time_ = machine.clock().now();
 }
 
 const Picture& FrontEnd::rendered(pc::Machine& machine, pc::Nanoseconds now) {
@@ -144,28 +145,27 @@ void FrontEnd::dump_screen(pc::Machine& machine) {
     char name[32];
     std::snprintf(name, sizeof name, "screen-%03d.txt", screen_number_++);
     const std::string path = (std::filesystem::path(options_.screens_dir) / name).string();
-    if (!write_text_file(path, text_screen_utf8(machine.vga().text_memory()))) {
+    if (!write_text_file(path, text_screen_utf8(std::as_const(machine.vga()).video_memory()))) {
         std::fprintf(stderr, "morvane: --screens: cannot write %s\n", path.c_str());
     }
 }
 
 void FrontEnd::key_wait(pc::Machine& machine) {
     const pc::Nanoseconds now = machine.clock().now();
-    const bool new_wait =
-        !waiting_ || keys_pushed_ != keys_at_last_wait_ || now - last_wait_call_ > kWaitGap;
-    if (new_wait) {
+    // A wait starts with the first call and after every key; a screen that polls the
+    // keyboard calls this over and over during one wait.
+    if (!waiting_ || keys_pushed_ != keys_at_last_wait_) {
         waiting_ = true;
         wait_start_ = now;
         dump_screen(machine);
     }
-    last_wait_call_ = now;
     // A key typed here ends this wait; the next call then starts a new one.
     keys_at_last_wait_ = keys_pushed_;
     if (quitting_) {
         push_key(machine, kKeyEscape);
         last_quit_key_ = now;
         quit_key_sent_ = true;
-    } else if (!window_ && now - wait_start_ >= kAutoEnterDelay) {
+    } else if (!window_ && now - std::max(wait_start_, last_key_time_) >= kAutoEnterDelay) {
         push_key(machine, kKeyEnter);
     }
 }
@@ -183,7 +183,8 @@ void FrontEnd::program_exit(pc::Machine& machine, int /*code*/) {
     }
     if (machine.vga().mode() == pc::Vga::Mode::text) {
         dump_screen(machine);
-        const std::string text = text_screen_non_blank_rows(machine.vga().text_memory());
+        const std::string text =
+            text_screen_non_blank_rows(std::as_const(machine.vga()).video_memory());
         std::fwrite(text.data(), 1, text.size(), stdout);
     }
     std::fflush(stdout);

@@ -26,7 +26,7 @@ constexpr int kVideoWidth = 640;
 constexpr int kVideoHeight = 480;
 
 class FrontEnd : public pc::HostHooks {
-public:
+  public:
     // `window` null: headless.
     FrontEnd(const HostOptions& options, std::unique_ptr<Window> window);
     ~FrontEnd() override;
@@ -44,7 +44,7 @@ public:
     int screens_written() const { return screen_number_; }
     std::uint64_t video_frames() const { return video_.frames_written(); }
 
-private:
+  private:
     void push_key(pc::Machine& machine, std::uint16_t code);
     void dump_screen(pc::Machine& machine);
     void take_snapshots(pc::Machine& machine, pc::Nanoseconds now);
@@ -63,7 +63,7 @@ private:
     // Key waits.
     bool waiting_ = false;
     pc::Nanoseconds wait_start_ = 0;
-    pc::Nanoseconds last_wait_call_ = 0;
+    pc::Nanoseconds last_key_time_ = 0;
     std::uint64_t keys_at_last_wait_ = 0;
     int screen_number_ = 0;
 

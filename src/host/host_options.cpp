@@ -67,17 +67,13 @@ bool parse_host_options(const std::vector<std::string>& args, HostOptions& optio
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         if (i == 0 || passing || arg.size() < 3 || arg.compare(0, 2, "--") != 0) {
-            rest.push_back(arg);
-            continue;
-        }
-        if (arg == "--") {
-            passing = true;
+            passing = passing || (i > 0 && arg == "--");
             rest.push_back(arg);
             continue;
         }
         const std::size_t equals = arg.find('=');
-        const std::string name = arg.substr(2, equals == std::string::npos ? std::string::npos
-                                                                           : equals - 2);
+        const std::string name =
+            arg.substr(2, equals == std::string::npos ? std::string::npos : equals - 2);
         const bool has_value = equals != std::string::npos;
         const std::string value = has_value ? arg.substr(equals + 1) : std::string();
 
@@ -87,10 +83,10 @@ bool parse_host_options(const std::vector<std::string>& args, HostOptions& optio
             bool set_to;
         };
         const Flag flags[] = {
-            {"headless", &options.headless, true},  {"fullscreen", &options.fullscreen, true},
-            {"no-vesa", &options.vesa, false},      {"no-mouse", &options.mouse, false},
-            {"no-xms", &options.xms, false},        {"list-audio", &options.list_audio, true},
-            {"help", &options.help, true},          {"version", &options.version, true},
+            {"headless", &options.headless, true}, {"fullscreen", &options.fullscreen, true},
+            {"no-vesa", &options.vesa, false},     {"no-mouse", &options.mouse, false},
+            {"no-xms", &options.xms, false},       {"list-audio", &options.list_audio, true},
+            {"help", &options.help, true},         {"version", &options.version, true},
         };
         bool known = false;
         for (const Flag& flag : flags) {
@@ -106,9 +102,9 @@ bool parse_host_options(const std::vector<std::string>& args, HostOptions& optio
         if (known) {
             continue;
         }
-        constexpr const char* kValued[] = {"keys",  "quit-after", "snap",      "out",  "screens",
-                                           "record", "fps",        "scale",     "epoch", "cpu",
-                                           "vga-speed", "card",   "sb",        "line", "mic"};
+        constexpr const char* kValued[] = {"keys",      "quit-after", "snap",  "out",   "screens",
+                                           "record",    "fps",        "scale", "epoch", "cpu",
+                                           "vga-speed", "card",       "sb",    "line",  "mic"};
         bool valued = false;
         for (const char* known_name : kValued) {
             valued = valued || name == known_name;

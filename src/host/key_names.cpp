@@ -15,16 +15,16 @@ struct TypingKey {
 };
 
 constexpr TypingKey kTypingKeys[] = {
-    {0x02, '1', '!'},  {0x03, '2', '@'},  {0x04, '3', '#'}, {0x05, '4', '$'},  {0x06, '5', '%'},
-    {0x07, '6', '^'},  {0x08, '7', '&'},  {0x09, '8', '*'}, {0x0A, '9', '('},  {0x0B, '0', ')'},
-    {0x0C, '-', '_'},  {0x0D, '=', '+'},  {0x10, 'q', 'Q'}, {0x11, 'w', 'W'},  {0x12, 'e', 'E'},
-    {0x13, 'r', 'R'},  {0x14, 't', 'T'},  {0x15, 'y', 'Y'}, {0x16, 'u', 'U'},  {0x17, 'i', 'I'},
-    {0x18, 'o', 'O'},  {0x19, 'p', 'P'},  {0x1A, '[', '{'}, {0x1B, ']', '}'},  {0x1E, 'a', 'A'},
-    {0x1F, 's', 'S'},  {0x20, 'd', 'D'},  {0x21, 'f', 'F'}, {0x22, 'g', 'G'},  {0x23, 'h', 'H'},
-    {0x24, 'j', 'J'},  {0x25, 'k', 'K'},  {0x26, 'l', 'L'}, {0x27, ';', ':'},  {0x28, '\'', '"'},
-    {0x29, '`', '~'},  {0x2B, '\\', '|'}, {0x2C, 'z', 'Z'}, {0x2D, 'x', 'X'},  {0x2E, 'c', 'C'},
-    {0x2F, 'v', 'V'},  {0x30, 'b', 'B'},  {0x31, 'n', 'N'}, {0x32, 'm', 'M'},  {0x33, ',', '<'},
-    {0x34, '.', '>'},  {0x35, '/', '?'},  {0x39, ' ', ' '},
+    {0x02, '1', '!'}, {0x03, '2', '@'},  {0x04, '3', '#'}, {0x05, '4', '$'}, {0x06, '5', '%'},
+    {0x07, '6', '^'}, {0x08, '7', '&'},  {0x09, '8', '*'}, {0x0A, '9', '('}, {0x0B, '0', ')'},
+    {0x0C, '-', '_'}, {0x0D, '=', '+'},  {0x10, 'q', 'Q'}, {0x11, 'w', 'W'}, {0x12, 'e', 'E'},
+    {0x13, 'r', 'R'}, {0x14, 't', 'T'},  {0x15, 'y', 'Y'}, {0x16, 'u', 'U'}, {0x17, 'i', 'I'},
+    {0x18, 'o', 'O'}, {0x19, 'p', 'P'},  {0x1A, '[', '{'}, {0x1B, ']', '}'}, {0x1E, 'a', 'A'},
+    {0x1F, 's', 'S'}, {0x20, 'd', 'D'},  {0x21, 'f', 'F'}, {0x22, 'g', 'G'}, {0x23, 'h', 'H'},
+    {0x24, 'j', 'J'}, {0x25, 'k', 'K'},  {0x26, 'l', 'L'}, {0x27, ';', ':'}, {0x28, '\'', '"'},
+    {0x29, '`', '~'}, {0x2B, '\\', '|'}, {0x2C, 'z', 'Z'}, {0x2D, 'x', 'X'}, {0x2E, 'c', 'C'},
+    {0x2F, 'v', 'V'}, {0x30, 'b', 'B'},  {0x31, 'n', 'N'}, {0x32, 'm', 'M'}, {0x33, ',', '<'},
+    {0x34, '.', '>'}, {0x35, '/', '?'},  {0x39, ' ', ' '},
 };
 
 constexpr std::uint16_t code(std::uint8_t scan, std::uint8_t character) {
@@ -55,11 +55,11 @@ struct NamedKey {
 };
 
 constexpr NamedKey kNamedKeys[] = {
-    {"esc", 0x011B},    {"escape", 0x011B}, {"enter", 0x1C0D}, {"return", 0x1C0D},
-    {"space", 0x3920},  {"tab", 0x0F09},    {"backspace", 0x0E08}, {"up", 0x4800},
-    {"down", 0x5000},   {"left", 0x4B00},   {"right", 0x4D00}, {"home", 0x4700},
-    {"end", 0x4F00},    {"pgup", 0x4900},   {"pgdn", 0x5100},  {"ins", 0x5200},
-    {"del", 0x5300},    {"comma", 0x332C},
+    {"esc", 0x011B},   {"escape", 0x011B}, {"enter", 0x1C0D},     {"return", 0x1C0D},
+    {"space", 0x3920}, {"tab", 0x0F09},    {"backspace", 0x0E08}, {"up", 0x4800},
+    {"down", 0x5000},  {"left", 0x4B00},   {"right", 0x4D00},     {"home", 0x4700},
+    {"end", 0x4F00},   {"pgup", 0x4900},   {"pgdn", 0x5100},      {"ins", 0x5200},
+    {"del", 0x5300},   {"comma", 0x332C},
 };
 
 }  // namespace
@@ -83,7 +83,9 @@ std::optional<std::uint16_t> key_for_character(char32_t character) {
     return std::nullopt;
 }
 
-std::uint16_t alt_letter_key(char letter) { return code(letter_scan(letter), 0); }
+std::uint16_t alt_letter_key(char letter) {
+    return code(letter_scan(letter), 0);
+}
 
 std::uint16_t ctrl_letter_key(char letter) {
     return code(letter_scan(letter), static_cast<std::uint8_t>(letter - 'a' + 1));

@@ -11,10 +11,8 @@ namespace {
 
 constexpr pc::Nanoseconds kRetraceFrame = pc::kSecond / 70;
 
-// The attribute controller's palette after mode 3: text colour i shows DAC entry
-// kTextDacIndex[i] (the EGA colours 0..5, 20, 7, 56..63).
-constexpr std::uint8_t kTextDacIndex[16] = {0,  1,  2,  3,  4,  5,  20, 7,
-                                            56, 57, 58, 59, 60, 61, 62, 63};
+// This VGA's attribute controller maps text colour i to DAC entry i (the BIOS loads the
+// sixteen text colours into DAC 0..15 when it sets mode 3).
 
 struct Rgb {
     std::uint8_t r, g, b;
@@ -29,17 +27,17 @@ Rgb dac_colour(const pc::Vga& vga, std::uint8_t index) {
     return {scale(entry[0]), scale(entry[1]), scale(entry[2])};
 }
 
-void render_text(pc::Vga& vga, const pc::Mouse* mouse, pc::Nanoseconds now, Picture& out) {
+void render_text(const pc::Vga& vga, const pc::Mouse* mouse, pc::Nanoseconds now, Picture& out) {
     constexpr int kColumns = 80, kRows = 25, kCellWidth = 8, kCellHeight = 14;
     out.width = kColumns * kCellWidth;
     out.height = kRows * kCellHeight;
     out.rgb.resize(static_cast<std::size_t>(out.width) * out.height * 3);
     Rgb colours[16];
     for (int i = 0; i < 16; ++i) {
-        colours[i] = dac_colour(vga, kTextDacIndex[i]);
+        colours[i] = dac_colour(vga, static_cast<std::uint8_t>(i));
     }
     const BlinkPhase phase = blink_phase(now);
-    const std::uint8_t* cells = vga.text_memory();
+    const std::uint8_t* cells = vga.video_memory();  // text cells start at 0
     int mouse_cell = -1;
     if (mouse != nullptr && mouse->pointer_visible()) {
         mouse_cell = (mouse->y() / 8) * kColumns + mouse->x() / 8;
@@ -108,7 +106,7 @@ BlinkPhase blink_phase(pc::Nanoseconds now) {
     return {(frame / 8) % 2 == 0, (frame / 16) % 2 == 0};
 }
 
-void render_scanout(pc::Vga& vga, const pc::Mouse* mouse, pc::Nanoseconds now, Picture& out) {
+void render_scanout(const pc::Vga& vga, const pc::Mouse* mouse, pc::Nanoseconds now, Picture& out) {
     switch (vga.mode()) {
         case pc::Vga::Mode::text:
             render_text(vga, mouse, now, out);

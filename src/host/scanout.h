@@ -31,7 +31,7 @@ BlinkPhase blink_phase(pc::Nanoseconds now);
 
 // Renders the scan-out. `mouse` (may be null) adds the text-mode mouse pointer (an
 // inverted cell) while the driver shows it.
-void render_scanout(pc::Vga& vga, const pc::Mouse* mouse, pc::Nanoseconds now, Picture& out);
+void render_scanout(const pc::Vga& vga, const pc::Mouse* mouse, pc::Nanoseconds now, Picture& out);
 
 // Nearest-neighbour stretch to `width` x `height`.
 void stretch_picture(const Picture& in, int width, int height, Picture& out);

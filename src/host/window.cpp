@@ -45,25 +45,43 @@ std::optional<std::uint16_t> key_for_keysym(const SDL_Keysym& keysym) {
     const bool shift = (mod & KMOD_SHIFT) != 0;
     const SDL_Keycode sym = keysym.sym;
     if (sym >= SDLK_F1 && sym <= SDLK_F12) {
-        return function_key(static_cast<int>(sym - SDLK_F1) + 1, alt ? 3 : ctrl ? 2 : shift ? 1 : 0);
+        return function_key(static_cast<int>(sym - SDLK_F1) + 1, alt     ? 3
+                                                                 : ctrl  ? 2
+                                                                 : shift ? 1
+                                                                         : 0);
     }
     switch (sym) {
-        case SDLK_ESCAPE: return kKeyEscape;
+        case SDLK_ESCAPE:
+            return kKeyEscape;
         case SDLK_RETURN:
-        case SDLK_KP_ENTER: return kKeyEnter;
-        case SDLK_BACKSPACE: return std::uint16_t{0x0E08};
-        case SDLK_TAB: return shift ? std::uint16_t{0x0F00} : std::uint16_t{0x0F09};
-        case SDLK_UP: return std::uint16_t{0x4800};
-        case SDLK_DOWN: return std::uint16_t{0x5000};
-        case SDLK_LEFT: return std::uint16_t{0x4B00};
-        case SDLK_RIGHT: return std::uint16_t{0x4D00};
-        case SDLK_HOME: return std::uint16_t{0x4700};
-        case SDLK_END: return std::uint16_t{0x4F00};
-        case SDLK_PAGEUP: return std::uint16_t{0x4900};
-        case SDLK_PAGEDOWN: return std::uint16_t{0x5100};
-        case SDLK_INSERT: return std::uint16_t{0x5200};
-        case SDLK_DELETE: return std::uint16_t{0x5300};
-        default: break;
+        case SDLK_KP_ENTER:
+            return kKeyEnter;
+        case SDLK_BACKSPACE:
+            return std::uint16_t{0x0E08};
+        case SDLK_TAB:
+            return shift ? std::uint16_t{0x0F00} : std::uint16_t{0x0F09};
+        case SDLK_UP:
+            return std::uint16_t{0x4800};
+        case SDLK_DOWN:
+            return std::uint16_t{0x5000};
+        case SDLK_LEFT:
+            return std::uint16_t{0x4B00};
+        case SDLK_RIGHT:
+            return std::uint16_t{0x4D00};
+        case SDLK_HOME:
+            return std::uint16_t{0x4700};
+        case SDLK_END:
+            return std::uint16_t{0x4F00};
+        case SDLK_PAGEUP:
+            return std::uint16_t{0x4900};
+        case SDLK_PAGEDOWN:
+            return std::uint16_t{0x5100};
+        case SDLK_INSERT:
+            return std::uint16_t{0x5200};
+        case SDLK_DELETE:
+            return std::uint16_t{0x5300};
+        default:
+            break;
     }
     if (sym >= SDLK_a && sym <= SDLK_z && (alt || ctrl)) {
         const char letter = static_cast<char>('a' + (sym - SDLK_a));
@@ -132,7 +150,9 @@ std::unique_ptr<Window> Window::create(int scale, bool fullscreen, std::string& 
     return window;
 }
 
-Window::~Window() { close(); }
+Window::~Window() {
+    close();
+}
 
 void Window::close() {
     if (texture_ != nullptr) {
@@ -218,9 +238,12 @@ int Window::handle_event(pc::Machine& machine, const SDL_Event& event, bool& clo
                 machine.mouse().set_position(px * 640 / box.width, py * 200 / box.height);
             }
             std::uint16_t state = 0;
-            if (buttons & SDL_BUTTON_LMASK) state |= 1;
-            if (buttons & SDL_BUTTON_RMASK) state |= 2;
-            if (buttons & SDL_BUTTON_MMASK) state |= 4;
+            if (buttons & SDL_BUTTON_LMASK)
+                state |= 1;
+            if (buttons & SDL_BUTTON_RMASK)
+                state |= 2;
+            if (buttons & SDL_BUTTON_MMASK)
+                state |= 4;
             machine.mouse().set_buttons(state);
             return 0;
         }
@@ -266,8 +289,8 @@ void Window::present(pc::Machine& machine) {
         if (texture_ != nullptr) {
             SDL_DestroyTexture(texture_);
         }
-        texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB24,
-                                     SDL_TEXTUREACCESS_STREAMING, picture_.width, picture_.height);
+        texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING,
+                                     picture_.width, picture_.height);
         texture_width_ = picture_.width;
         texture_height_ = picture_.height;
         if (texture_ == nullptr) {

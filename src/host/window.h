@@ -29,7 +29,7 @@ struct PictureBox {
 PictureBox picture_box(int width, int height);
 
 class Window {
-public:
+  public:
     // Null (with a message) when there is no display or SDL cannot open a window.
     static std::unique_ptr<Window> create(int scale, bool fullscreen, std::string& error);
     ~Window();
@@ -42,7 +42,7 @@ public:
     int poll(pc::Machine& machine, bool& close_requested);
     void close();
 
-private:
+  private:
     Window() = default;
     int handle_event(pc::Machine& machine, const SDL_Event& event, bool& close_requested);
     void present(pc::Machine& machine);

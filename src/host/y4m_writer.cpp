@@ -13,10 +13,11 @@ inline std::uint8_t clamp_byte(int v) {
 
 }  // namespace
 
-Y4mWriter::~Y4mWriter() { close(); }
+Y4mWriter::~Y4mWriter() {
+    close();
+}
 
-bool Y4mWriter::open(const std::string& path, int width, int height, int fps,
-                     std::string& error) {
+bool Y4mWriter::open(const std::string& path, int width, int height, int fps, std::string& error) {
     close();
     if (width <= 0 || height <= 0 || width % 2 != 0 || height % 2 != 0 || fps <= 0) {
         error = "bad video format";

@@ -12,7 +12,7 @@
 namespace host {
 
 class Y4mWriter {
-public:
+  public:
     Y4mWriter() = default;
     ~Y4mWriter();
     Y4mWriter(const Y4mWriter&) = delete;
@@ -26,7 +26,7 @@ public:
     std::uint64_t frames_written() const { return frames_; }
     bool close();
 
-private:
+  private:
     std::FILE* file_ = nullptr;
     int width_ = 0, height_ = 0;
     std::uint64_t frames_ = 0;

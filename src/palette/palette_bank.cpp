@@ -60,13 +60,17 @@ void build_internal_palettes() {
     for (int n = 0; n < kBuiltinPalettes; ++n) {
         std::uint8_t rgb[kPaletteBytes];
         builtin_palette_rgb(n, rgb);
-        for (int i = 0; i < kPaletteBytes; ++i) palette_bank[n][i] = static_cast<std::uint8_t>(rgb[i] / 4);
+        for (int i = 0; i < kPaletteBytes; ++i)
+            palette_bank[n][i] = static_cast<std::uint8_t>(rgb[i] / 4);
     }
     // Red ramp, red with rising blue, magenta fading to blue.
     std::uint8_t* const generated = palette_bank[kGeneratedSlot];
-    for (int i = 0; i < 64; ++i) set_colour(generated, i, i, 0, 0);
-    for (int i = 64; i < 192; ++i) set_colour(generated, i, 63, 0, (i - 64) / 2);
-    for (int i = 192; i < 256; ++i) set_colour(generated, i, 63 - (i - 192), 0, 63);
+    for (int i = 0; i < 64; ++i)
+        set_colour(generated, i, i, 0, 0);
+    for (int i = 64; i < 192; ++i)
+        set_colour(generated, i, 63, 0, (i - 64) / 2);
+    for (int i = 192; i < 256; ++i)
+        set_colour(generated, i, 63 - (i - 192), 0, 63);
     palette_count = kGeneratedSlot + 1;
 }
 
@@ -84,9 +88,11 @@ void load_pictures() {
         dos_exit(1);
     }
     const std::vector<std::string> files = dos_find_files("*.pcx");
-    if (files.empty()) field(kPictureRow, "none found");
+    if (files.empty())
+        field(kPictureRow, "none found");
     for (const std::string& name : files) {
-        if (picture_count >= kMaxPictures) break;
+        if (picture_count >= kMaxPictures)
+            break;
         field_name(kPictureRow, name);
         std::uint8_t* const palette = palette_bank[picture_palette_slot];
         pcx_decode(name.c_str(), work_picture, palette);
@@ -97,22 +103,27 @@ void load_pictures() {
         }
         picture_blocks[picture_count] = block;
         store_copy_in(block, 0, work_picture, kPictureSize);
-        store_copy_in(picture_palette_block, static_cast<std::uint16_t>(picture_count * kPaletteBytes),
-                      palette, kPaletteBytes);
+        store_copy_in(picture_palette_block,
+                      static_cast<std::uint16_t>(picture_count * kPaletteBytes), palette,
+                      kPaletteBytes);
         ++picture_count;
     }
-    if (picture_count > 0) ++palette_count;
+    if (picture_count > 0)
+        ++palette_count;
 }
 
 void load_palette_files() {
     int next_slot = palette_count;
     const std::vector<std::string> files = dos_find_files("*.map");
-    if (files.empty()) field(kPaletteFileRow, "None found");
+    if (files.empty())
+        field(kPaletteFileRow, "None found");
     for (const std::string& found : files) {
-        if (next_slot >= kPaletteSlots) break;
+        if (next_slot >= kPaletteSlots)
+            break;
         field_name(kPaletteFileRow, found);
         std::string name = found;
-        if (name.find('.') == std::string::npos) name += ".map";
+        if (name.find('.') == std::string::npos)
+            name += ".map";
         bool good = false;
         if (std::FILE* const file = dos_fopen(name.c_str(), "r")) {
             good = read_palette_file(file, palette_bank[next_slot]);
@@ -132,14 +143,16 @@ void load_palette_files() {
 
 void build_palette_bank() {
     palette_count = 0;
-    if (settings.internal_pal) build_internal_palettes();
+    if (settings.internal_pal)
+        build_internal_palettes();
 
     if (store_start() != 0) {
         message("No EMS/XMS available - Disabling PCX files and TAB files");
         settings.pcx = 0;
         table_choices = 0;
     }
-    for (StoreHandle& block : picture_blocks) block = 0;
+    for (StoreHandle& block : picture_blocks)
+        block = 0;
 
     if (settings.pcx) {
         load_pictures();
@@ -169,7 +182,8 @@ void load_palette(int index) {
     outp(kPelMask, 0xFF);
     for (int colour = 0; colour < 256; ++colour) {
         outp(kDacWriteIndex, static_cast<std::uint8_t>(colour));
-        for (int c = 0; c < 3; ++c) outp(kDacData, current_palette[colour * 3 + c]);
+        for (int c = 0; c < 3; ++c)
+            outp(kDacData, current_palette[colour * 3 + c]);
     }
 }
 
@@ -180,7 +194,8 @@ void reset_palette_bank() {
     picture_palette_slot = 0;
     picture_count = 0;
     current_picture = 0;
-    for (StoreHandle& block : picture_blocks) block = 0;
+    for (StoreHandle& block : picture_blocks)
+        block = 0;
     picture_palette_block = 0;
     reset_pcx();
     reset_store();

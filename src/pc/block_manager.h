@@ -15,7 +15,7 @@ namespace pc {
 class Machine;
 
 class BlockManager : public TimedDevice {
-public:
+  public:
     // Back-ends the manager may use; disk swapping is modelled as never available.
     static constexpr unsigned kEms = 1;
     static constexpr unsigned kXms = 2;
@@ -48,7 +48,7 @@ public:
     // Releases every block and stops the manager.
     void stop();
 
-    // Inspection (tests and host).
+    // State for tests and the host.
     std::uint32_t block_size(std::uint32_t handle) const;  // 0 for an unknown handle
     int lock_count(std::uint32_t handle) const;
     bool changed(std::uint32_t handle) const;
@@ -62,7 +62,7 @@ public:
     void advance_to(Nanoseconds) override {}
     Nanoseconds next_event() const override { return kNever; }
 
-private:
+  private:
     struct Block {
         std::vector<std::uint8_t> bytes;
         int locks = 0;

@@ -24,19 +24,6 @@ constexpr std::uint8_t kBlankAttribute = 0x07;
 // How long a live busy loop pass sleeps, so that a waiting program costs little CPU.
 constexpr pc::Nanoseconds kLiveBusySlice = 250 * pc::kMicrosecond;
 
-// The run-time library's own state: the scan code getch owes after an extended key.
-struct ConsoleState {
-    const pc::Machine* owner = nullptr;
-    int pending_scan = -1;
-};
-ConsoleState console;
-
-ConsoleState& console_for(const pc::Machine& machine) {
-    if (console.owner != &machine)
-        console = ConsoleState{&machine, -1};
-    return console;
-}
-
 std::uint16_t ah(std::uint8_t function) {
     return static_cast<std::uint16_t>(function << 8);
 }
@@ -54,10 +41,11 @@ std::uint8_t inp(std::uint16_t port) {
     return value;
 }
 
+// Writes take effect before the poll, so an unmask or EOI is answered at once.
 void outp(std::uint16_t port, std::uint8_t value) {
     pc::Machine& m = pc::machine();
-    m.poll();
     m.ports().write(port, value);
+    m.poll();
 }
 
 std::uint16_t inpw(std::uint16_t port) {
@@ -68,8 +56,8 @@ std::uint16_t inpw(std::uint16_t port) {
 
 void outpw(std::uint16_t port, std::uint16_t value) {
     pc::Machine& m = pc::machine();
-    m.poll();
     m.ports().write_word(port, value);
+    m.poll();
 }
 
 void disable() {
@@ -115,8 +103,10 @@ void video_write(std::uint16_t offset, const std::uint8_t* source, std::uint32_t
     constexpr std::uint32_t kWindow = 65536;
     // Never past the window: what does not fit is dropped, as it would wrap on the bus.
     const std::uint32_t count = std::min<std::uint32_t>(length, kWindow - offset);
-    if (count > 0 && source)
+    if (count > 0 && source) {
         std::memcpy(m.vga().graphics_window() + offset, source, count);
+        m.vga().note_change();
+    }
     const std::uint32_t rate = m.config().vga_bytes_per_second;
     if (rate > 0) {
         m.spend(static_cast<pc::Nanoseconds>(static_cast<unsigned __int128>(count) * pc::kSecond /
@@ -147,13 +137,13 @@ std::uint32_t bios_ticks() {
 }
 
 int kbhit() {
-    if (console_for(pc::machine()).pending_scan >= 0)
+    if (pc::machine().runtime().pending_scan >= 0)
         return 1;
     return bios_key_ready() ? 1 : 0;
 }
 
 int getch() {
-    ConsoleState& state = console_for(pc::machine());
+    pc::Machine::RuntimeState& state = pc::machine().runtime();
     if (state.pending_scan >= 0) {
         const int scan = state.pending_scan;
         state.pending_scan = -1;
@@ -162,8 +152,7 @@ int getch() {
     const std::uint16_t key = bios_read_key();
     const std::uint8_t character = static_cast<std::uint8_t>(key & 0xFF);
     if (character == 0 || character == 0xE0) {
-        // Recheck: the read may have run another machine's hooks.
-        console_for(pc::machine()).pending_scan = key >> 8;
+        state.pending_scan = key >> 8;
         return 0;
     }
     return character;

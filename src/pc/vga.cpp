@@ -11,14 +11,49 @@ constexpr std::uint32_t kWindowSize = 64 * 1024;
 constexpr std::uint32_t kWindowCount = Vga::kVideoMemorySize / kWindowSize;
 constexpr std::uint32_t kMaxScanLineBytes = 4096;
 
-// The sixteen text colours as a colour VGA BIOS loads them (6-bit components).
-constexpr std::uint8_t kTextColours[16][3] = {
-    {0, 0, 0},    {0, 0, 42},   {0, 42, 0},   {0, 42, 42},  {42, 0, 0},   {42, 0, 42},
-    {42, 21, 0},  {42, 42, 42}, {21, 21, 21}, {21, 21, 63}, {21, 63, 21}, {21, 63, 63},
-    {63, 21, 21}, {63, 21, 63}, {63, 63, 21}, {63, 63, 63}};
+// The text-mode DAC as a colour VGA BIOS loads it: the 64 EGA colours, index bits
+// 0-2 = blue, green, red at two thirds, bits 3-5 = blue, green, red at one third.
+// The attribute controller shows text colours 0-5, 7 through these entries, colour 6
+// through entry 20 and colours 8-15 through entries 56-63.
+std::array<std::uint8_t, 3> ega_colour(int index) {
+    auto level = [index](int high_bit, int low_bit) {
+        return static_cast<std::uint8_t>(((index >> high_bit) & 1) * 42 +
+                                         ((index >> low_bit) & 1) * 21);
+    };
+    return {level(2, 5), level(1, 4), level(0, 3)};
+}
+
+// The sixteen text colours, at the start of the 256-colour default palette.
+constexpr int kTextColourIndex[16] = {0, 1, 2, 3, 4, 5, 20, 7, 56, 57, 58, 59, 60, 61, 62, 63};
 
 // Entries 16..31 of the 256-colour default palette: a grey ramp.
 constexpr std::uint8_t kGreys[16] = {0, 5, 8, 11, 14, 17, 20, 24, 28, 32, 36, 40, 45, 50, 56, 63};
+
+// Entries 32..247: nine rings of 24 hues (three brightnesses, each at three saturations),
+// every ring stepping through five component levels.
+constexpr std::uint8_t kRingLevels[9][5] = {
+    {0, 16, 31, 47, 63}, {31, 39, 47, 55, 63}, {45, 49, 54, 58, 63},
+    {0, 7, 14, 21, 28},  {14, 17, 21, 24, 28}, {20, 22, 24, 26, 28},
+    {0, 4, 8, 12, 16},   {8, 10, 12, 14, 16},  {11, 12, 13, 15, 16}};
+
+// Component level steps (0..4) of red, green and blue round the hue ring, from blue.
+std::array<int, 3> hue_steps(int hue) {
+    const int phase = hue / 4, step = hue % 4;
+    switch (phase) {
+        case 0:
+            return {step, 0, 4};  // blue to magenta: red rises
+        case 1:
+            return {4, 0, 4 - step};  // magenta to red: blue falls
+        case 2:
+            return {4, step, 0};  // red to yellow: green rises
+        case 3:
+            return {4 - step, 4, 0};  // yellow to green: red falls
+        case 4:
+            return {0, 4, step};  // green to cyan: blue rises
+        default:
+            return {0, 4 - step, 4};  // cyan to blue: green falls
+    }
+}
 
 }  // namespace
 
@@ -97,12 +132,22 @@ Nanoseconds Vga::next_event() const {
 void Vga::reset_dac() {
     for (auto& entry : dac_)
         entry = {0, 0, 0};
-    for (int i = 0; i < 16; ++i) {
-        dac_[i] = {kTextColours[i][0], kTextColours[i][1], kTextColours[i][2]};
-    }
-    if (mode_ != Mode::text) {
+    if (mode_ == Mode::text) {
+        for (int i = 0; i < 64; ++i)
+            dac_[i] = ega_colour(i);
+    } else {
+        for (int i = 0; i < 16; ++i)
+            dac_[i] = ega_colour(kTextColourIndex[i]);
         for (int i = 0; i < 16; ++i)
             dac_[16 + i] = {kGreys[i], kGreys[i], kGreys[i]};
+        for (int ring = 0; ring < 9; ++ring) {
+            for (int hue = 0; hue < 24; ++hue) {
+                const auto steps = hue_steps(hue);
+                dac_[32 + ring * 24 + hue] = {kRingLevels[ring][steps[0]],
+                                              kRingLevels[ring][steps[1]],
+                                              kRingLevels[ring][steps[2]]};
+            }
+        }
     }
     pel_mask_ = 0xFF;
     dac_write_index_ = dac_read_index_ = 0;
@@ -178,12 +223,15 @@ bool Vga::set_scan_line_pixels(std::uint16_t pixels) {
 }
 
 void Vga::set_cursor(std::uint8_t column, std::uint8_t row) {
-    cursor_column_ = std::min<std::uint8_t>(column, 79);
-    cursor_row_ = std::min<std::uint8_t>(row, 24);
+    const std::uint8_t new_column = std::min<std::uint8_t>(column, 79);
+    const std::uint8_t new_row = std::min<std::uint8_t>(row, 24);
+    if (new_column != cursor_column_ || new_row != cursor_row_)
+        note_change();
+    cursor_column_ = new_column;
+    cursor_row_ = new_row;
 }
 
 std::uint8_t* Vga::graphics_window() {
-    note_change();
     switch (mode_) {
         case Mode::mode13h:
             return memory_.data();
@@ -196,8 +244,16 @@ std::uint8_t* Vga::graphics_window() {
 }
 
 std::uint8_t* Vga::text_memory() {
-    note_change();
     return mode_ == Mode::text ? memory_.data() : unmapped_.data();
+}
+
+std::uint64_t Vga::change_count() const {
+    if (mode_ == Mode::text &&
+        std::memcmp(text_seen_.data(), memory_.data(), text_seen_.size()) != 0) {
+        std::memcpy(text_seen_.data(), memory_.data(), text_seen_.size());
+        ++change_count_;
+    }
+    return change_count_;
 }
 
 int Vga::width() const {

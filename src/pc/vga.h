@@ -54,7 +54,9 @@ class Vga : public IoDevice, public TimedDevice {
     static constexpr Nanoseconds kFramePeriod = kSecond / 70;
     static constexpr Nanoseconds kRetraceLength = 600 * kMicrosecond;
     // Grows whenever something visible may have changed (memory, DAC, mode).
-    std::uint64_t change_count() const { return change_count_; }
+    // In text mode the cells are compared with their last seen state, so writes through a
+    // pointer kept from text_memory() count too.
+    std::uint64_t change_count() const;
     void note_change() { ++change_count_; }
 
   private:
@@ -78,7 +80,8 @@ class Vga : public IoDevice, public TimedDevice {
     std::uint32_t display_start_ = 0;
     std::uint8_t cursor_column_ = 0, cursor_row_ = 0;
     Nanoseconds now_ = 0;
-    std::uint64_t change_count_ = 0;
+    mutable std::uint64_t change_count_ = 0;
+    mutable std::array<std::uint8_t, kTextCells * 2> text_seen_{};
 };
 
 }  // namespace pc

@@ -18,14 +18,15 @@ constexpr std::uint16_t kMaxCacheParagraphs = 5000;
 std::uint8_t* lock_range(pc::BlockManager& manager, StoreHandle handle, std::uint16_t offset,
                          std::uint16_t length) {
     const std::uint32_t size = manager.block_size(handle);
-    if (size == 0 || std::uint32_t{offset} + length > size) return nullptr;
+    if (size == 0 || std::uint32_t{offset} + length > size)
+        return nullptr;
     return manager.lock(handle);
 }
 }  // namespace
 
 int store_start() {
-    const bool started = pc::block_manager().start(
-        kMinCacheParagraphs, kMaxCacheParagraphs, pc::BlockManager::kEms | pc::BlockManager::kXms);
+    const bool started = pc::block_manager().start(kMinCacheParagraphs, kMaxCacheParagraphs,
+                                                   pc::BlockManager::kEms | pc::BlockManager::kXms);
     text_goto(0, 23);
     if (!started) {
         cprintf("VM Failed     ");
@@ -38,40 +39,51 @@ int store_start() {
 }
 
 StoreHandle store_alloc(std::uint32_t size) {
-    if (!store_available || size > kStoreMaxBlock) return 0;
+    if (!store_available || size > kStoreMaxBlock)
+        return 0;
     return pc::block_manager().allocate(size);
 }
 
 int store_copy_in(StoreHandle handle, std::uint16_t offset, const void* source,
                   std::uint16_t length) {
-    if (!store_available) return 1;
+    if (!store_available)
+        return 1;
     pc::BlockManager& manager = pc::block_manager();
     std::uint8_t* const block = lock_range(manager, handle, offset, length);
-    if (block == nullptr) return 1;
-    if (length > 0) std::memcpy(block + offset, source, length);
+    if (block == nullptr)
+        return 1;
+    if (length > 0)
+        std::memcpy(block + offset, source, length);
     manager.unlock(handle, true);
     return 0;
 }
 
 int store_copy_out(void* destination, StoreHandle handle, std::uint16_t offset,
                    std::uint16_t length) {
-    if (!store_available) return 1;
+    if (!store_available)
+        return 1;
     pc::BlockManager& manager = pc::block_manager();
     std::uint8_t* const block = lock_range(manager, handle, offset, length);
-    if (block == nullptr) return 1;
-    if (length > 0) std::memcpy(destination, block + offset, length);
+    if (block == nullptr)
+        return 1;
+    if (length > 0)
+        std::memcpy(destination, block + offset, length);
     manager.unlock(handle, true);
     return 0;
 }
 
 int store_free(StoreHandle handle) {
-    if (!store_available) return 1;
+    if (!store_available)
+        return 1;
     return pc::block_manager().free(handle) ? 0 : 1;
 }
 
 void store_stop() {
-    if (pc::machine_installed()) pc::block_manager().stop();
+    if (pc::machine_installed())
+        pc::block_manager().stop();
     store_available = 0;
 }
 
-void reset_store() { store_available = 0; }
+void reset_store() {
+    store_available = 0;
+}

@@ -24,22 +24,28 @@ struct Script {
     std::vector<unsigned> rates;  // sample_rate at each fetch
 } script;
 
-void scripted_start() { ++script.starts; }
+void scripted_start() {
+    ++script.starts;
+}
 int scripted_fetch(int wait) {
     script.waits.push_back(wait);
     script.rates.push_back(settings.sample_rate);
-    if (script.blocks_ready <= 0) return 0;
+    if (script.blocks_ready <= 0)
+        return 0;
     --script.blocks_ready;
-    for (int i = 0; i < kBlockFrames * 2; ++i) sample_block[i] = script.block[i];
+    for (int i = 0; i < kBlockFrames * 2; ++i)
+        sample_block[i] = script.block[i];
     return 1;
 }
 void no_stop() {}
-int no_level(int) { return 0; }
+int no_level(int) {
+    return 0;
+}
 void no_set_level(int, int) {}
 void no_input(int) {}
 
 class AudioTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         reset_settings();
         reset_audio();
@@ -199,7 +205,7 @@ TEST_F(AudioTest, DebugSourceStartsAt144And112AndStaysInRange) {
     }
     EXPECT_GE(lowest, 0);
     EXPECT_LE(highest, 255);
-    EXPECT_LT(lowest, highest);  // it does walk
+    EXPECT_LT(lowest, highest);         // it does walk
     EXPECT_TRUE(script.waits.empty());  // no driver is called in debug mode
     EXPECT_EQ(script.starts, 0);
 }

@@ -15,7 +15,9 @@ namespace {
 std::vector<std::string> probes;
 std::vector<std::pair<int, int>> levels_set;
 
-void record_set_level(int channel, int level) { levels_set.emplace_back(channel, level); }
+void record_set_level(int channel, int level) {
+    levels_set.emplace_back(channel, level);
+}
 
 void bind() {
     audio_driver = AudioDriver{};
@@ -25,14 +27,15 @@ void bind() {
 template <const char* kName, int kResult>
 int probe() {
     probes.emplace_back(kName);
-    if (kResult == 0) bind();
+    if (kResult == 0)
+        bind();
     return kResult;
 }
 
 constexpr char kSbpro[] = "sbpro", kGus[] = "gus", kOldsb[] = "oldsb", kPas[] = "pas";
 
 class ChooseSourceTest : public MachineTest {
-protected:
+  protected:
     void SetUp() override {
         MachineTest::SetUp();
         probes.clear();
@@ -56,8 +59,8 @@ TEST_F(ChooseSourceTest, NamedCardThatIsMissingEndsTheRun) {
         int soundcard;
         const char* prompt;
         const char* probe;
-    } cases[] = {{0, "SBpro?", "sbpro"}, {1, "GUS  ?", "gus"}, {2, "OldSB?", "oldsb"},
-                 {3, "PAS  ?", "pas"}};
+    } cases[] = {
+        {0, "SBpro?", "sbpro"}, {1, "GUS  ?", "gus"}, {2, "OldSB?", "oldsb"}, {3, "PAS  ?", "pas"}};
     for (const auto& c : cases) {
         SetUp();
         settings.soundcard = static_cast<std::int16_t>(c.soundcard);
@@ -97,8 +100,7 @@ TEST_F(ChooseSourceTest, InputVolumeGoesToTheSelectedSourceChannel) {
         int source, input_vol;
         std::vector<std::pair<int, int>> expected;
     } cases[] = {
-        {0, 100, {{4, 100}}}, {1, 300, {{3, 255}}}, {2, 7, {{9, 7}}},
-        {1, 0, {}},           {1, -1, {}},
+        {0, 100, {{4, 100}}}, {1, 300, {{3, 255}}}, {2, 7, {{9, 7}}}, {1, 0, {}}, {1, -1, {}},
     };
     for (const auto& c : cases) {
         SetUp();

@@ -13,7 +13,8 @@ namespace {
 std::array<std::uint8_t, 64> raw_block(const std::vector<int>& bytes) {
     std::array<std::uint8_t, 64> raw{};
     raw.fill(128);
-    for (std::size_t i = 0; i < bytes.size(); ++i) raw[6 + i] = static_cast<std::uint8_t>(bytes[i]);
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        raw[6 + i] = static_cast<std::uint8_t>(bytes[i]);
     return raw;
 }
 

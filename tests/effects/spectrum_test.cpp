@@ -18,7 +18,7 @@ using waves_test::fill_block;
 namespace {
 
 class SpectrumTest : public MachineTest {
-protected:
+  protected:
     void SetUp() override {
         MachineTest::SetUp();
         // Eight palettes that differ in every component: bank p, byte i = (7p + i) mod 64.
@@ -34,7 +34,8 @@ protected:
     // The bank palette colour j of the current palette came from.
     static int source_of(int j) {
         for (int p = 0; p < palette_count; ++p) {
-            if (std::memcmp(current_palette + 3 * j, palette_bank[p] + 3 * j, 3) == 0) return p;
+            if (std::memcmp(current_palette + 3 * j, palette_bank[p] + 3 * j, 3) == 0)
+                return p;
         }
         return -1;
     }
@@ -52,8 +53,10 @@ TEST_F(SpectrumTest, ConstantBlockLeavesThePaletteInUse) {
     for (const int value : {128, 0, 255, 90}) {
         fill_block(value, value);
         spectrum_palette();
-        for (int j = 0; j < 256; ++j) ASSERT_EQ(source_of(j), 3) << value << " colour " << j;
-        for (const std::uint16_t bin : spectrum_bins) EXPECT_EQ(bin, 0) << value;
+        for (int j = 0; j < 256; ++j)
+            ASSERT_EQ(source_of(j), 3) << value << " colour " << j;
+        for (const std::uint16_t bin : spectrum_bins)
+            EXPECT_EQ(bin, 0) << value;
         expect_dac_matches_current_palette();
     }
 }
@@ -62,8 +65,10 @@ TEST_F(SpectrumTest, AlternatingBlockColoursTheLowestEightFromSixPalettesOn) {
     fill_alternating(0, 255);
     spectrum_palette();
     EXPECT_EQ(spectrum_bins[31], 320);
-    for (int b = 0; b < 31; ++b) EXPECT_EQ(spectrum_bins[b], 0) << b;
-    for (int j = 0; j < 256; ++j) ASSERT_EQ(source_of(j), j < 8 ? 1 : 3) << j;  // (3 + 6) mod 8
+    for (int b = 0; b < 31; ++b)
+        EXPECT_EQ(spectrum_bins[b], 0) << b;
+    for (int j = 0; j < 256; ++j)
+        ASSERT_EQ(source_of(j), j < 8 ? 1 : 3) << j;  // (3 + 6) mod 8
     expect_dac_matches_current_palette();
 }
 
@@ -79,7 +84,8 @@ TEST_F(SpectrumTest, LongRunsFillTheirBins) {
     EXPECT_GE(spectrum_bins[7], 6);
     EXPECT_GT(spectrum_bins[31], 0);
     // Colours 192..199 follow bin 7: six or more there picks palette (3 + 6) mod 8.
-    for (int j = 192; j < 200; ++j) EXPECT_EQ(source_of(j), 1) << j;
+    for (int j = 192; j < 200; ++j)
+        EXPECT_EQ(source_of(j), 1) << j;
     EXPECT_EQ(source_of(191), 3);
     expect_dac_matches_current_palette();
 }

@@ -31,7 +31,7 @@ namespace {
 constexpr std::uint8_t kBackground = 1;  // no colour table 9 entry is 1
 
 class WavesTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         reset_settings();
         reset_pictures();
@@ -58,11 +58,11 @@ protected:
 };
 
 TEST_F(WavesTest, TableHoldsTheTwentyFourWavesInOrder) {
-    const char* names[] = {"Dot HS",  "Dot HL",     "Line VW",    "Spike S",   "Spike L",
-                           "Line HS", "Line HL",    "Dot VL",     "Spike",     "Walking",
-                           "Falling", "Lissa",      "Line VS",    "Line VL",   "Line X",
+    const char* names[] = {"Dot HS",     "Dot HL",     "Line VW", "Spike S",   "Spike L",
+                           "Line HS",    "Line HL",    "Dot VL",  "Spike",     "Walking",
+                           "Falling",    "Lissa",      "Line VS", "Line VL",   "Line X",
                            "Lightning1", "Lightning2", "Dot VS",  "FireFlies", "Rook",
-                           "Dot VS",  "Zippy 1",    "Zippy 2",    "Quil Test"};
+                           "Dot VS",     "Zippy 1",    "Zippy 2", "Quil Test"};
     ASSERT_EQ(wave_count(), 24);
     for (int i = 0; i < 24; ++i) {
         EXPECT_STREQ(wave_table[i].name, names[i]) << i;
@@ -111,7 +111,8 @@ TEST_F(WavesTest, SilentBlockDrawsTheRestingPictureOfEveryWave) {
         SetUp();
         fill_block(128, 128);
         run(c.wave);
-        const std::uint8_t expected = c.wave == 20 ? sine_colour : 255;
+        // "Spike" colours by the amplitude: colour(0) = 127.
+        const std::uint8_t expected = c.wave == 20 ? sine_colour : (c.wave == 8 ? 127 : 255);
         int mismatches = 0;
         for (int y = 0; y < kPictureRows && mismatches < 3; ++y) {
             for (int x = 0; x < kPictureWidth && mismatches < 3; ++x) {
@@ -119,8 +120,7 @@ TEST_F(WavesTest, SilentBlockDrawsTheRestingPictureOfEveryWave) {
                 if (pixel(x, y) != want) {
                     ++mismatches;
                     ADD_FAILURE() << wave_table[c.wave].name << " (" << c.wave << ") at (" << x
-                                  << ", " << y << "): " << int(pixel(x, y)) << " != "
-                                  << int(want);
+                                  << ", " << y << "): " << int(pixel(x, y)) << " != " << int(want);
                 }
             }
         }
@@ -137,7 +137,8 @@ TEST_F(WavesTest, SpikeLBarLengthFollowsTheAmplitude) {
         fill_block(128, 128);
         set_frame(0, c.value, 128);
         run(4);
-        const auto colour = static_cast<std::uint8_t>(255 - std::abs(128 - c.value));
+        const int a = std::abs(128 - c.value);  // the bar's colour is colour(a)
+        const auto colour = static_cast<std::uint8_t>(255 - std::abs(128 - a));
         for (int y = 0; y < kPictureRows; ++y) {
             const bool in_bar = y >= c.top_row && y <= 200;
             EXPECT_EQ(pixel(0, y), in_bar ? colour : kBackground) << c.value << " row " << y;
@@ -149,7 +150,8 @@ TEST_F(WavesTest, SpikeSGradesItsBarsThroughTheFirstColours) {
     fill_block(128, 128);
     set_frame(1, 0, 128);  // height 64 in column 0
     run(3);
-    for (int j = 0; j < 64; ++j) EXPECT_EQ(pixel(0, 200 - j), 255 - (128 - j)) << j;
+    for (int j = 0; j < 64; ++j)
+        EXPECT_EQ(pixel(0, 200 - j), 255 - (128 - j)) << j;
     EXPECT_EQ(pixel(0, 136), kBackground);
 }
 
@@ -202,8 +204,11 @@ TEST_F(WavesTest, FallingWrapsToTheTopAndPutsTheLaterHalfAbove) {
 TEST_F(WavesTest, LissaWrapsTheVerticalAxis) {
     const struct {
         int l, r, x, y;
-    } cases[] = {{128, 128, 160, 100}, {0, 0, 32, 172}, {27, 255, 287, 199},
-                 {28, 100, 132, 0},    {255, 128, 160, 27}};
+    } cases[] = {{128, 128, 160, 100},
+                 {0, 0, 32, 172},
+                 {27, 255, 287, 199},
+                 {28, 100, 132, 0},
+                 {255, 128, 160, 27}};
     for (const auto& c : cases) {
         SetUp();
         fill_block(c.l, c.r);
@@ -252,7 +257,8 @@ TEST_F(WavesTest, RookAndQuilTestGains) {
         run(c.wave);
         int top = kPictureRows;
         for (int y = kPictureRows - 1; y >= 0; --y) {
-            if (!changed_columns(y, kBackground).empty()) top = y;
+            if (!changed_columns(y, kBackground).empty())
+                top = y;
         }
         EXPECT_EQ(top, c.top_row) << c.wave;
         EXPECT_NE(pixel(40, c.top_row), kBackground) << c.wave;  // sine[40] = 127
@@ -269,10 +275,7 @@ TEST_F(WavesTest, ZippyStepsWrapToTheLastColumn) {
         {21, 0, 126, 319},  // -1
         {21, 0, 118, 319},  // -5: negative columns go to 319 whatever their distance
         {21, 5, 125, 3},    // -3 halved is -2 (rounded toward minus infinity)
-        {21, 0, 132, 2},
-        {21, 319, 130, 0},
-        {22, 0, 123, 319},
-        {22, 0, 130, 2},
+        {21, 0, 132, 2},   {21, 319, 130, 0}, {22, 0, 123, 319}, {22, 0, 130, 2},
     };
     for (const auto& c : cases) {
         SetUp();
@@ -333,7 +336,7 @@ TEST_F(WavesTest, FireFliesMoveAndWrap) {
 }
 
 TEST_F(WavesTest, SineDotsReadThePreviousTableForNegativeSines) {
-    fill_block(128, 128);  // sine[128] = -121
+    fill_block(128, 128);        // sine[128] = -121
     settings.palette_table = 3;  // position 647: table 2, entry 135
     run(20);
     EXPECT_EQ(pixel(128, 0), 135);
@@ -350,15 +353,16 @@ TEST_F(WavesTest, OutOfRangeSamplesDrawAsTheNearestValue) {
     std::mt19937 generator(7);
     std::uniform_int_distribution<int> wild(-32768, 32767);
     std::array<std::int16_t, kBlockFrames * 2> raw{};
-    for (auto& v : raw) v = static_cast<std::int16_t>(wild(generator));
+    for (auto& v : raw)
+        v = static_cast<std::int16_t>(wild(generator));
     std::vector<std::uint8_t> expected(kPictureSize);
     for (int wave = 0; wave < 24; ++wave) {
         for (int pass = 0; pass < 2; ++pass) {
             SetUp();
             for (int i = 0; i < kBlockFrames * 2; ++i) {
                 const int v = raw[i];
-                sample_block[i] = static_cast<std::int16_t>(
-                    pass == 0 ? (v < 0 ? 0 : (v > 255 ? 255 : v)) : v);
+                sample_block[i] =
+                    static_cast<std::int16_t>(pass == 0 ? (v < 0 ? 0 : (v > 255 ? 255 : v)) : v);
             }
             run(wave);
             run(wave);
@@ -379,7 +383,8 @@ TEST_F(WavesTest, UnreachablePositionsAndTablesAreReducedBeforeUse) {
     walk_column = 30000;
     firefly_pos = {-1000, 900, 32000, -32000};
     zippy1_pos = zippy2_pos = {-32768, 32767, 1000, -1000};
-    for (int wave = 0; wave < 24; ++wave) run(wave);
+    for (int wave = 0; wave < 24; ++wave)
+        run(wave);
     EXPECT_EQ(pixel(0, 148), 0);  // "Dot HS" in table 0
     EXPECT_GE(fall_row, 0);
     EXPECT_LT(fall_row, 199);
@@ -391,7 +396,8 @@ TEST_F(WavesTest, UnreachablePositionsAndTablesAreReducedBeforeUse) {
 
 TEST_F(WavesTest, LinePrimitivesWrapWholeSegmentsAndClampCrossingOnes) {
     vertical_line(210, 205, 5, 9);  // wholly below: rows 1..6
-    for (int y = 0; y < 8; ++y) EXPECT_EQ(pixel(5, y), (y >= 1 && y <= 6) ? 9 : kBackground) << y;
+    for (int y = 0; y < 8; ++y)
+        EXPECT_EQ(pixel(5, y), (y >= 1 && y <= 6) ? 9 : kBackground) << y;
     vertical_line(-3, 2, 6, 9);  // crosses the top: rows 0..2
     EXPECT_EQ(pixel(6, 0), 9);
     EXPECT_EQ(pixel(6, 2), 9);

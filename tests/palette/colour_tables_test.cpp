@@ -6,7 +6,9 @@
 
 namespace {
 
-std::uint8_t colour(int table, int value) { return static_cast<std::uint8_t>(colour_table[table][value]); }
+std::uint8_t colour(int table, int value) {
+    return static_cast<std::uint8_t>(colour_table[table][value]);
+}
 
 TEST(ColourTables, SilenceAndTheEnds) {
     build_colour_tables();

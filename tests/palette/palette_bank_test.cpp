@@ -32,7 +32,8 @@ std::array<int, 3> six_bit(std::uint32_t rgb) {
 std::string map_line(int red, int green, int blue, int lines = 1) {
     std::string text;
     for (int i = 0; i < lines; ++i) {
-        text += std::to_string(red) + " " + std::to_string(green) + " " + std::to_string(blue) + "\n";
+        text +=
+            std::to_string(red) + " " + std::to_string(green) + " " + std::to_string(blue) + "\n";
     }
     return text;
 }
@@ -41,18 +42,25 @@ std::string map_line(int red, int green, int blue, int lines = 1) {
 std::vector<std::uint8_t> small_pcx(std::uint8_t index, std::uint8_t r, std::uint8_t g,
                                     std::uint8_t b) {
     std::vector<std::uint8_t> palette;
-    for (int i = 0; i < 256; ++i) palette.insert(palette.end(), {r, g, b});
-    return pcx_file(PcxSpec{.x_max = 3, .y_max = 1}, pcx_encode(std::vector<std::uint8_t>(8, index)),
-                    palette);
+    for (int i = 0; i < 256; ++i)
+        palette.insert(palette.end(), {r, g, b});
+    return pcx_file(PcxLayout{.x_max = 3, .y_max = 1},
+                    pcx_encode(std::vector<std::uint8_t>(8, index)), palette);
 }
 
 class PaletteBankTest : public MachineTest {
-protected:
+  protected:
     void SetUp() override {
         MachineTest::SetUp();
         reset_palette_bank();
+        saved_table_choices = table_choices;
         table_choices = 1;
         use_directory();
+    }
+    void TearDown() override {
+        reset_palette_bank();
+        table_choices = saved_table_choices;
+        MachineTest::TearDown();
     }
     void use_directory(bool xms = true) {
         pc::MachineConfig config;
@@ -73,12 +81,14 @@ protected:
     std::string message() { return text_row(23); }
 
     ScratchDirectory scratch;
+    std::int16_t saved_table_choices = 0;
 };
 
 TEST_F(PaletteBankTest, BuiltInPalettesFollowTheirAnchors) {
     ASSERT_EQ(build(), -1);
     EXPECT_EQ(palette_count, 9);
-    for (int slot = 0; slot < 8; ++slot) EXPECT_EQ(colour(slot, 0), (std::array<int, 3>{0, 0, 0}));
+    for (int slot = 0; slot < 8; ++slot)
+        EXPECT_EQ(colour(slot, 0), (std::array<int, 3>{0, 0, 0}));
     const std::pair<std::pair<int, int>, std::uint32_t> anchors[] = {
         {{0, 1}, 0x3C0050},   {{0, 126}, 0xFCFCFC}, {{0, 190}, 0xFCFC00}, {{0, 255}, 0x3C0050},
         {{1, 110}, 0xE0E0E0}, {{1, 255}, 0x30E090}, {{2, 65}, 0x0000FC},  {{2, 255}, 0xFF0000},
@@ -97,10 +107,11 @@ TEST_F(PaletteBankTest, BuiltInPalettesFollowTheirAnchors) {
 
     // The generated palette in slot 8.
     const std::pair<int, std::array<int, 3>> generated[] = {
-        {0, {0, 0, 0}},     {63, {63, 0, 0}}, {64, {63, 0, 0}},  {191, {63, 0, 63}},
+        {0, {0, 0, 0}},     {63, {63, 0, 0}},   {64, {63, 0, 0}},  {191, {63, 0, 63}},
         {192, {63, 0, 63}}, {200, {55, 0, 63}}, {255, {0, 0, 63}},
     };
-    for (const auto& [index, expected] : generated) EXPECT_EQ(colour(8, index), expected) << index;
+    for (const auto& [index, expected] : generated)
+        EXPECT_EQ(colour(8, index), expected) << index;
     EXPECT_EQ(field(18), "none found  ");
     EXPECT_EQ(field(19), "None found  ");
     EXPECT_EQ(message().substr(0, 14), "VM Passed     ");
@@ -177,7 +188,8 @@ TEST_F(PaletteBankTest, PicturesAndTheirPalettesGoToTheStore) {
         EXPECT_EQ(frame[99 * 320 + 158], i + 1);
     }
     EXPECT_EQ(picture_blocks[2], 0u);
-    ASSERT_EQ(store_copy_out(palettes.data(), picture_palette_block, 0, kPicturePaletteBlockSize), 0);
+    ASSERT_EQ(store_copy_out(palettes.data(), picture_palette_block, 0, kPicturePaletteBlockSize),
+              0);
     EXPECT_EQ(palettes[0], 1);
     EXPECT_EQ(palettes[768], 2);
     EXPECT_EQ(palettes[2 * 768], 0);
@@ -224,7 +236,7 @@ TEST_F(PaletteBankTest, StoreFullForThePaletteBlockEndsWithCode1) {
 
 // Records every port write of the DAC and passes it on to the VGA.
 class DacSpy : public pc::IoDevice {
-public:
+  public:
     explicit DacSpy(pc::Vga& vga) : vga_(vga) {}
     std::uint8_t read(std::uint16_t port) override { return vga_.read(port); }
     void write(std::uint16_t port, std::uint8_t value) override {
@@ -233,7 +245,7 @@ public:
     }
     std::vector<std::pair<std::uint16_t, std::uint8_t>> writes;
 
-private:
+  private:
     pc::Vga& vga_;
 };
 
@@ -250,7 +262,8 @@ TEST_F(PaletteBankTest, LoadPaletteWritesTheDacThroughItsPorts) {
         const auto* w = &spy.writes[1 + c * 4];
         ASSERT_EQ(w[0], (std::pair<std::uint16_t, std::uint8_t>{0x3C8, std::uint8_t(c)}));
         for (int k = 0; k < 3; ++k) {
-            ASSERT_EQ(w[1 + k], (std::pair<std::uint16_t, std::uint8_t>{0x3C9, palette_bank[2][c * 3 + k]}));
+            ASSERT_EQ(w[1 + k],
+                      (std::pair<std::uint16_t, std::uint8_t>{0x3C9, palette_bank[2][c * 3 + k]}));
             ASSERT_EQ(machine().vga().dac()[c][k], palette_bank[2][c * 3 + k]);
         }
     }

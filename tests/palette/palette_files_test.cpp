@@ -12,13 +12,16 @@ namespace {
 struct Read {
     bool good;
     std::vector<std::uint8_t> slot;
-    std::array<int, 3> colour(int i) const { return {slot[i * 3], slot[i * 3 + 1], slot[i * 3 + 2]}; }
+    std::array<int, 3> colour(int i) const {
+        return {slot[i * 3], slot[i * 3 + 1], slot[i * 3 + 2]};
+    }
 };
 
 Read read_text(std::string text) {
     Read out{false, std::vector<std::uint8_t>(768, 0x77)};
     std::FILE* file = fmemopen(text.data(), text.size(), "r");
-    if (text.empty()) file = std::tmpfile();  // fmemopen refuses a size of 0
+    if (text.empty())
+        file = std::tmpfile();  // fmemopen refuses a size of 0
     out.good = read_palette_file(file, out.slot.data());
     std::fclose(file);
     return out;
@@ -26,7 +29,8 @@ Read read_text(std::string text) {
 
 std::string repeat(const std::string& line, int count) {
     std::string text;
-    for (int i = 0; i < count; ++i) text += line;
+    for (int i = 0; i < count; ++i)
+        text += line;
     return text;
 }
 
@@ -39,9 +43,12 @@ TEST(PaletteFileTest, ColoursFromLines) {
         const char* line;
         std::array<int, 3> colour;
     } cases[] = {
-        {"256 0 0", {0, 0, 0}},          {"4 8 252", {1, 2, 63}},
-        {"  7\t11   255  junk", {1, 2, 63}}, {"1023 1024 1027\r", {63, 0, 0}},
-        {"-4 +8 4294967295", {63, 2, 63}},  {"99999999999 0 0", {(99999999999 % 4294967296) / 4 % 64, 0, 0}},
+        {"256 0 0", {0, 0, 0}},
+        {"4 8 252", {1, 2, 63}},
+        {"  7\t11   255  junk", {1, 2, 63}},
+        {"1023 1024 1027\r", {63, 0, 0}},
+        {"-4 +8 4294967295", {63, 2, 63}},
+        {"99999999999 0 0", {(99999999999 % 4294967296) / 4 % 64, 0, 0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
@@ -53,11 +60,13 @@ TEST(PaletteFileTest, ColoursFromLines) {
 
 TEST(PaletteFileTest, ShortFilesRepeatTheirLastColour) {
     std::string text;
-    for (int i = 0; i < 10; ++i) text += std::to_string(i * 4) + " 0 " + std::to_string(i * 8) + "\n";
+    for (int i = 0; i < 10; ++i)
+        text += std::to_string(i * 4) + " 0 " + std::to_string(i * 8) + "\n";
     const Read ten = read_text(text);
     ASSERT_TRUE(ten.good);
     EXPECT_EQ(ten.colour(3), (std::array<int, 3>{3, 0, 6}));
-    for (int i = 9; i < 256; ++i) ASSERT_EQ(ten.colour(i), (std::array<int, 3>{9, 0, 18})) << i;
+    for (int i = 9; i < 256; ++i)
+        ASSERT_EQ(ten.colour(i), (std::array<int, 3>{9, 0, 18})) << i;
 
     const Read empty = read_text("");
     ASSERT_TRUE(empty.good);

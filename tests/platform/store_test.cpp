@@ -11,10 +11,14 @@
 namespace {
 
 class StoreTest : public MachineTest {
-protected:
+  protected:
     void SetUp() override {
         MachineTest::SetUp();
         reset_store();
+    }
+    void TearDown() override {
+        reset_store();
+        MachineTest::TearDown();
     }
     void without_extended_memory() {
         pc::MachineConfig config;
@@ -74,7 +78,8 @@ TEST_F(StoreTest, LastPaletteOfThePaletteBlockFillsItsEndExactly) {
 
     std::vector<std::uint8_t> whole(15360, 0xEE);
     EXPECT_EQ(store_copy_out(whole.data(), block, 0, 15360), 0);
-    for (int i = 0; i < 15360; ++i) ASSERT_EQ(whole[i], i >= 19 * 768 ? 0x3F : 0) << i;
+    for (int i = 0; i < 15360; ++i)
+        ASSERT_EQ(whole[i], i >= 19 * 768 ? 0x3F : 0) << i;
 }
 
 TEST_F(StoreTest, CopiesNeverCrossTheEndOfABlock) {

@@ -23,7 +23,8 @@ inline void set_frame(int k, int l, int r) {
 
 // Both channels alternating a, b, a, b ...
 inline void fill_alternating(int a, int b) {
-    for (int k = 0; k < kBlockFrames; ++k) set_frame(k, k % 2 ? b : a, k % 2 ? b : a);
+    for (int k = 0; k < kBlockFrames; ++k)
+        set_frame(k, k % 2 ? b : a, k % 2 ? b : a);
 }
 
 // Columns of `row` whose pixel differs from `background`.

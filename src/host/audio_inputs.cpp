@@ -1,0 +1,102 @@
+#include "host/audio_inputs.h"
+
+#include <SDL.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "host/audio_sources.h"
+
+namespace host {
+
+std::unique_ptr<pc::AnalogueSource> make_audio_source(const std::string& spec, bool live,
+                                                      const pc::Clock* clock, std::string& error) {
+    error.clear();
+    if (spec == "silence") {
+        return nullptr;
+    }
+    if (spec.rfind("tone:", 0) == 0) {
+        return std::make_unique<ToneSource>(
+            static_cast<std::uint32_t>(std::strtoul(spec.c_str() + 5, nullptr, 10)));
+    }
+    if (spec.rfind("file:", 0) == 0) {
+        return FileSource::open(spec.substr(5), clock, error);
+    }
+    if (!live) {
+        error = "\"" + spec +
+                "\": capture devices need a window run (headless runs take "
+                "file:, tone: or silence)";
+        return nullptr;
+    }
+    if (spec == "default") {
+        return std::make_unique<CaptureSource>(std::string());
+    }
+    if (spec == "monitor") {
+        const std::string monitor = default_monitor_name();
+        if (monitor.empty()) {
+            error = "no monitor of an output found (see morvane --list-audio)";
+            return nullptr;
+        }
+        return std::make_unique<CaptureSource>(monitor);
+    }
+    if (spec.rfind("device:", 0) == 0) {
+        const std::string name = spec.substr(7);
+        for (const std::string& device : capture_device_names()) {
+            if (device == name) {
+                return std::make_unique<CaptureSource>(name);
+            }
+        }
+        error = "no capture device \"" + name + "\" (see morvane --list-audio)";
+        return nullptr;
+    }
+    error = "bad audio source \"" + spec + "\"";
+    return nullptr;
+}
+
+bool AudioInputs::open(const HostOptions& options, const pc::Clock* clock, std::string& error) {
+    const bool live = !options.headless;
+    std::string line = options.line, mic = options.mic;
+    if (line.empty()) {
+        line = live ? (default_monitor_name().empty() ? "default" : "monitor") : "silence";
+    }
+    if (mic.empty()) {
+        mic = live ? "default" : "silence";
+    }
+    line_ = make_audio_source(line, live, clock, error);
+    if (!error.empty()) {
+        error = "--line: " + error;
+        return false;
+    }
+    mic_ = make_audio_source(mic, live, clock, error);
+    if (!error.empty()) {
+        error = "--mic: " + error;
+        return false;
+    }
+    return true;
+}
+
+void AudioInputs::connect(pc::AnalogueInputs& inputs) const {
+    inputs.line = line_.get();
+    inputs.mic = mic_.get();
+}
+
+bool list_audio_devices() {
+    const std::vector<std::string> names = capture_device_names();
+    if (SDL_WasInit(SDL_INIT_AUDIO) == 0) {
+        std::fprintf(stderr, "morvane: no audio: %s\n", SDL_GetError());
+        return false;
+    }
+    std::printf("Audio capture devices (use --line=device:NAME or --mic=device:NAME):\n");
+    if (names.empty()) {
+        std::printf("  (none)\n");
+    }
+    for (const std::string& name : names) {
+        std::printf("  %s\n", name.c_str());
+    }
+    const std::string monitor = default_monitor_name();
+    std::printf("Monitor of the default output (--line=monitor): %s\n",
+                monitor.empty() ? "(none)" : monitor.c_str());
+    return true;
+}
+
+}  // namespace host

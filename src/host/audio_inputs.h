@@ -1,0 +1,36 @@
+// The line and microphone inputs chosen with --line= and --mic=.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "host/host_options.h"
+#include "pc/analogue.h"
+
+namespace pc {
+class Clock;
+}
+
+namespace host {
+
+// Builds one input from SPEC (file:PATH, tone:HZ, silence, device:NAME, default, monitor).
+// `live` allows capture devices. Null with an empty error means silence.
+std::unique_ptr<pc::AnalogueSource> make_audio_source(const std::string& spec, bool live,
+                                                      const pc::Clock* clock, std::string& error);
+
+class AudioInputs {
+  public:
+    // Defaults: live, line = the default output's monitor when there is one, else the
+    // default capture device, and mic = the default capture device; headless, silence.
+    bool open(const HostOptions& options, const pc::Clock* clock, std::string& error);
+    void connect(pc::AnalogueInputs& inputs) const;
+
+  private:
+    std::unique_ptr<pc::AnalogueSource> line_;
+    std::unique_ptr<pc::AnalogueSource> mic_;
+};
+
+// --list-audio: prints the capture devices; false when audio is unavailable.
+bool list_audio_devices();
+
+}  // namespace host

@@ -1,0 +1,278 @@
+#include "host/audio_sources.h"
+
+#include <SDL.h>
+#include <sndfile.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <numbers>
+
+#include "pc/clock.h"
+
+namespace host {
+namespace {
+
+constexpr std::uint32_t kCaptureRate = 48000;
+constexpr int kCaptureBufferFrames = 512;  // ~11 ms at 48 kHz
+
+bool init_audio() {
+    if (SDL_WasInit(SDL_INIT_AUDIO) != 0) {
+        return true;
+    }
+    // Offer the monitors of the outputs ("what you hear") as capture devices.
+    SDL_SetHint("SDL_AUDIO_INCLUDE_MONITORS", "1");
+    return SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+}
+
+}  // namespace
+
+// ----- ToneSource -----
+
+void ToneSource::read(float* out, std::size_t frames, std::uint32_t rate) {
+    if (rate == 0) {
+        std::fill(out, out + frames * 2, 0.0f);
+        return;
+    }
+    if (rate != rate_) {
+        sample_ = rate_ == 0 ? 0 : sample_ * rate / rate_;
+        rate_ = rate;
+    }
+    for (std::size_t n = 0; n < frames; ++n) {
+        const double phase = static_cast<double>((sample_ * hertz_) % rate) / rate;
+        const auto value = static_cast<float>(0.5 * std::sin(2.0 * std::numbers::pi * phase));
+        out[2 * n] = value;
+        out[2 * n + 1] = value;
+        sample_ = (sample_ + 1) % rate;
+    }
+}
+
+// ----- FileSource -----
+
+FileSource::FileSource()
+    : resampler_([this](float* out, std::size_t frames) { pull(out, frames); }) {}
+
+FileSource::~FileSource() {
+    if (file_ != nullptr) {
+        sf_close(file_);
+    }
+}
+
+std::unique_ptr<FileSource> FileSource::open(const std::string& path, const pc::Clock* clock,
+                                             std::string& error) {
+    SF_INFO info{};
+    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+    if (file == nullptr) {
+        error = path + ": " + sf_strerror(nullptr);
+        return nullptr;
+    }
+    if (info.channels < 1 || info.samplerate < 1) {
+        sf_close(file);
+        error = path + ": no audio in the file";
+        return nullptr;
+    }
+    std::unique_ptr<FileSource> source(new FileSource());
+    source->file_ = file;
+    source->channels_ = info.channels;
+    source->file_rate_ = static_cast<std::uint32_t>(info.samplerate);
+    source->clock_ = clock;
+    return source;
+}
+
+void FileSource::pull(float* out, std::size_t frames) {
+    std::size_t done = 0;
+    if (!ended_) {
+        scratch_.resize(frames * static_cast<std::size_t>(channels_));
+        const sf_count_t got =
+            sf_readf_float(file_, scratch_.data(), static_cast<sf_count_t>(frames));
+        done = got > 0 ? static_cast<std::size_t>(got) : 0;
+        ended_ = done < frames;
+        for (std::size_t n = 0; n < done; ++n) {
+            const float* frame = &scratch_[n * static_cast<std::size_t>(channels_)];
+            out[2 * n] = frame[0];
+            out[2 * n + 1] = channels_ > 1 ? frame[1] : frame[0];
+        }
+    }
+    std::fill(out + done * 2, out + frames * 2, 0.0f);
+}
+
+void FileSource::read(float* out, std::size_t frames, std::uint32_t rate) {
+    if (rate == 0) {
+        std::fill(out, out + frames * 2, 0.0f);
+        return;
+    }
+    if (clock_ != nullptr) {
+        const std::uint64_t now = clock_->now();
+        if (!started_ || rate != output_rate_) {
+            // Count from here at the (new) rate.
+            started_ = true;
+            start_time_ = now;
+            delivered_ = 0;
+            output_rate_ = rate;
+        } else {
+            // Where the file should be by now, less what this read will deliver.
+            const std::uint64_t due =
+                (now - start_time_) / 1000 * rate / 1'000'000;  // microsecond resolution
+            const std::uint64_t slack = rate / 10;
+            if (due > delivered_ + frames + slack && !ended_) {
+                const std::uint64_t skip = due - delivered_ - frames;
+                const auto skip_file = static_cast<sf_count_t>(skip * file_rate_ / rate);
+                if (sf_seek(file_, skip_file, SEEK_CUR) < 0) {
+                    ended_ = true;
+                }
+                resampler_.reset();
+                delivered_ += skip;
+            }
+        }
+    }
+    resampler_.read(out, frames, file_rate_, rate);
+    delivered_ += frames;
+}
+
+// ----- FrameRing -----
+
+FrameRing::FrameRing(std::size_t capacity_frames)
+    : data_(capacity_frames * 2), capacity_(capacity_frames) {}
+
+std::size_t FrameRing::write(const float* frames, std::size_t count) {
+    const std::size_t head = head_.load(std::memory_order_relaxed);
+    const std::size_t tail = tail_.load(std::memory_order_acquire);
+    count = std::min(count, capacity_ - (head - tail));
+    for (std::size_t n = 0; n < count; ++n) {
+        const std::size_t at = (head + n) % capacity_;
+        data_[2 * at] = frames[2 * n];
+        data_[2 * at + 1] = frames[2 * n + 1];
+    }
+    head_.store(head + count, std::memory_order_release);
+    return count;
+}
+
+std::size_t FrameRing::available() const {
+    return head_.load(std::memory_order_acquire) - tail_.load(std::memory_order_relaxed);
+}
+
+std::size_t FrameRing::read(float* frames, std::size_t count) {
+    const std::size_t tail = tail_.load(std::memory_order_relaxed);
+    count = std::min(count, available());
+    for (std::size_t n = 0; n < count; ++n) {
+        const std::size_t at = (tail + n) % capacity_;
+        frames[2 * n] = data_[2 * at];
+        frames[2 * n + 1] = data_[2 * at + 1];
+    }
+    tail_.store(tail + count, std::memory_order_release);
+    return count;
+}
+
+void FrameRing::drop(std::size_t count) {
+    const std::size_t tail = tail_.load(std::memory_order_relaxed);
+    tail_.store(tail + std::min(count, available()), std::memory_order_release);
+}
+
+// ----- CaptureSource -----
+
+CaptureSource::CaptureSource(std::string device)
+    : device_name_(std::move(device)),
+      ring_(kCaptureRate),
+      resampler_([this](float* out, std::size_t frames) { pull(out, frames); }) {}
+
+CaptureSource::~CaptureSource() {
+    if (device_ != 0) {
+        SDL_CloseAudioDevice(device_);
+    }
+}
+
+bool CaptureSource::open(std::string& error) {
+    tried_ = true;
+    if (!init_audio()) {
+        error = std::string("no audio: ") + SDL_GetError();
+        return false;
+    }
+    SDL_AudioSpec want{}, have{};
+    want.freq = static_cast<int>(kCaptureRate);
+    want.format = AUDIO_F32SYS;
+    want.channels = 2;
+    want.samples = kCaptureBufferFrames;
+    want.callback = &CaptureSource::callback;
+    want.userdata = this;
+    device_ = SDL_OpenAudioDevice(device_name_.empty() ? nullptr : device_name_.c_str(), 1, &want,
+                                  &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+    if (device_ == 0) {
+        error = "cannot open capture device " +
+                (device_name_.empty() ? std::string("(default)") : "\"" + device_name_ + "\"") +
+                ": " + SDL_GetError();
+        return false;
+    }
+    device_rate_ = static_cast<std::uint32_t>(have.freq);
+    SDL_PauseAudioDevice(device_, 0);
+    return true;
+}
+
+void CaptureSource::callback(void* self, std::uint8_t* stream, int length) {
+    auto* source = static_cast<CaptureSource*>(self);
+    // Stereo float frames; a full ring drops the newest (the reader drops the oldest
+    // before it gets that far behind).
+    source->ring_.write(reinterpret_cast<const float*>(stream),
+                        static_cast<std::size_t>(length) / (2 * sizeof(float)));
+}
+
+void CaptureSource::pull(float* out, std::size_t frames) {
+    const std::size_t got = ring_.read(out, frames);
+    std::fill(out + got * 2, out + frames * 2, 0.0f);
+}
+
+void CaptureSource::read(float* out, std::size_t frames, std::uint32_t rate) {
+    if (!tried_) {
+        std::string error;
+        if (!open(error)) {
+            std::fprintf(stderr, "morvane: %s; the input stays silent\n", error.c_str());
+        }
+    }
+    if (device_ == 0) {
+        std::fill(out, out + frames * 2, 0.0f);
+        return;
+    }
+    // Stay within ~60 ms of the live signal: drop the oldest when further behind.
+    const std::size_t limit = device_rate_ * 60 / 1000;
+    const std::size_t waiting = ring_.available();
+    if (waiting > limit) {
+        ring_.drop(waiting - device_rate_ * 20 / 1000);
+    }
+    resampler_.read(out, frames, device_rate_, rate);
+}
+
+std::vector<std::string> capture_device_names() {
+    std::vector<std::string> names;
+    if (!init_audio()) {
+        return names;
+    }
+    const int count = SDL_GetNumAudioDevices(1);
+    for (int i = 0; i < count; ++i) {
+        if (const char* name = SDL_GetAudioDeviceName(i, 1)) {
+            names.emplace_back(name);
+        }
+    }
+    return names;
+}
+
+std::string default_monitor_name() {
+    const std::vector<std::string> names = capture_device_names();
+    char* output = nullptr;
+    SDL_AudioSpec spec;
+    if (SDL_GetDefaultAudioInfo(&output, &spec, 0) == 0 && output != nullptr) {
+        const std::string wanted = std::string("Monitor of ") + output;
+        SDL_free(output);
+        for (const std::string& name : names) {
+            if (name == wanted) {
+                return name;
+            }
+        }
+    }
+    for (const std::string& name : names) {
+        if (name.rfind("Monitor of ", 0) == 0) {
+            return name;
+        }
+    }
+    return {};
+}
+
+}  // namespace host

@@ -1,0 +1,106 @@
+// Sources for the sound card's line and microphone inputs: a test tone, an audio file
+// (libsndfile) and a live capture device (SDL).
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/resampler.h"
+#include "pc/analogue.h"
+
+struct sf_private_tag;
+
+namespace pc {
+class Clock;
+}
+
+namespace host {
+
+// A sine of `hertz` at half full scale on both channels.
+class ToneSource : public pc::AnalogueSource {
+  public:
+    explicit ToneSource(std::uint32_t hertz) : hertz_(hertz) {}
+    void read(float* out, std::size_t frames, std::uint32_t rate) override;
+
+  private:
+    std::uint32_t hertz_;
+    std::uint64_t sample_ = 0;  // counted modulo the rate: the phase is exact
+    std::uint32_t rate_ = 0;
+};
+
+// An audio file played once (then silence), converted to the requested rate. The file
+// keeps pace with the machine clock from the first read on: when the card has not
+// listened for a while, the part it missed is skipped.
+class FileSource : public pc::AnalogueSource {
+  public:
+    ~FileSource() override;
+    static std::unique_ptr<FileSource> open(const std::string& path, const pc::Clock* clock,
+                                            std::string& error);
+    void read(float* out, std::size_t frames, std::uint32_t rate) override;
+    std::uint32_t file_rate() const { return file_rate_; }
+
+  private:
+    FileSource();
+    void pull(float* out, std::size_t frames);
+
+    sf_private_tag* file_ = nullptr;
+    int channels_ = 0;
+    std::uint32_t file_rate_ = 0;
+    const pc::Clock* clock_ = nullptr;
+    bool started_ = false;
+    std::uint64_t start_time_ = 0;
+    std::uint64_t delivered_ = 0;  // output frames since the first read
+    std::uint32_t output_rate_ = 0;
+    bool ended_ = false;
+    std::vector<float> scratch_;
+    Resampler resampler_;
+};
+
+// Lock-free single-producer/single-consumer ring of stereo float frames.
+class FrameRing {
+  public:
+    explicit FrameRing(std::size_t capacity_frames);
+    std::size_t write(const float* frames, std::size_t count);  // producer
+    std::size_t read(float* frames, std::size_t count);         // consumer
+    std::size_t available() const;                              // consumer
+    void drop(std::size_t count);                               // consumer
+
+  private:
+    std::vector<float> data_;
+    std::size_t capacity_;
+    std::atomic<std::size_t> head_{0};  // frames written
+    std::atomic<std::size_t> tail_{0};  // frames read
+};
+
+// A live SDL capture device (opened at the first read, so an unused input does not
+// record). Never blocks: short input is padded with silence; when more than ~60 ms is
+// waiting, the oldest is dropped.
+class CaptureSource : public pc::AnalogueSource {
+  public:
+    // `device` empty: the default capture device.
+    explicit CaptureSource(std::string device);
+    ~CaptureSource() override;
+    void read(float* out, std::size_t frames, std::uint32_t rate) override;
+    bool open(std::string& error);
+
+  private:
+    static void callback(void* self, std::uint8_t* stream, int length);
+    void pull(float* out, std::size_t frames);
+
+    std::string device_name_;
+    std::uint32_t device_ = 0;
+    bool tried_ = false;
+    std::uint32_t device_rate_ = 48000;
+    FrameRing ring_;
+    Resampler resampler_;
+};
+
+// Capture devices SDL offers, with monitors of outputs included.
+std::vector<std::string> capture_device_names();
+// The monitor of the default output ("Monitor of ..."), or empty.
+std::string default_monitor_name();
+
+}  // namespace host

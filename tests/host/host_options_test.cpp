@@ -1,0 +1,105 @@
+#include "host/host_options.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using Args = std::vector<std::string>;
+
+struct Parsed {
+    bool ok;
+    host::HostOptions options;
+    Args rest;
+    std::string error;
+};
+
+Parsed parse(const Args& args) {
+    Parsed p;
+    p.ok = host::parse_host_options(args, p.options, p.rest, p.error);
+    return p;
+}
+
+TEST(HostOptions, HostOptionsAreTakenOutAndEverythingElseKeptInOrder) {
+    const struct {
+        Args in;
+        Args rest;
+    } cases[] = {
+        {{"morvane", "-D", "--headless", "-w", "5"}, {"morvane", "-D", "-w", "5"}},
+        {{"morvane", "--unknown", "-lm", "--fps=25", "--bogus=1"},
+         {"morvane", "--unknown", "-lm", "--bogus=1"}},
+        // A bare "--" is Morvane's; what follows it is passed on untouched.
+        {{"morvane", "--quit-after=2", "--", "--headless", "track.wav"},
+         {"morvane", "--", "--headless", "track.wav"}},
+        {{"morvane", "-", "--no-vesa", "file.wav"}, {"morvane", "-", "file.wav"}},
+        {{"--headless"}, {"--headless"}},  // argv[0] is never an option
+    };
+    for (const auto& c : cases) {
+        const Parsed p = parse(c.in);
+        ASSERT_TRUE(p.ok) << p.error;
+        EXPECT_EQ(p.rest, c.rest);
+    }
+}
+
+TEST(HostOptions, ValuesReachTheirFields) {
+    const Parsed p =
+        parse({"morvane", "--headless", "--keys=1.5:w,3:alt+c", "--quit-after=2.25", "--snap=1,2.5",
+               "--out=o", "--screens=s", "--record=v.y4m", "--fps=25", "--scale=3", "--fullscreen",
+               "--epoch=1000", "--cpu=286", "--no-vesa", "--no-mouse", "--no-xms", "--vga-speed=0",
+               "--line=tone:440", "--mic=silence"});
+    ASSERT_TRUE(p.ok) << p.error;
+    const host::HostOptions& o = p.options;
+    EXPECT_TRUE(o.headless);
+    ASSERT_EQ(o.keys.size(), 2u);
+    EXPECT_EQ(o.keys[0].time, 1'500'000'000u);
+    EXPECT_EQ(o.keys[0].code, 0x1177);
+    EXPECT_EQ(o.keys[1].code, 0x2E00);
+    EXPECT_TRUE(o.quit_after_given);
+    EXPECT_EQ(o.quit_after, 2'250'000'000u);
+    ASSERT_EQ(o.snaps.size(), 2u);
+    EXPECT_EQ(o.snaps[1].text, "2.5");
+    EXPECT_EQ(o.snaps[1].time, 2'500'000'000u);
+    EXPECT_EQ(o.out_dir, "o");
+    EXPECT_EQ(o.screens_dir, "s");
+    EXPECT_EQ(o.record, "v.y4m");
+    EXPECT_EQ(o.fps, 25);
+    EXPECT_EQ(o.scale, 3);
+    EXPECT_TRUE(o.fullscreen);
+    EXPECT_EQ(o.epoch, 1000);
+    EXPECT_EQ(o.cpu, pc::CpuClass::i286);
+    EXPECT_FALSE(o.vesa);
+    EXPECT_FALSE(o.mouse);
+    EXPECT_FALSE(o.xms);
+    EXPECT_EQ(o.vga_speed, 0u);
+    EXPECT_EQ(o.line, "tone:440");
+    EXPECT_EQ(o.mic, "silence");
+    EXPECT_EQ(p.rest, (Args{"morvane"}));
+}
+
+TEST(HostOptions, BadValuesAreRefusedWithAMessage) {
+    const Args bad[] = {
+        {"morvane", "--fps=0"},           {"morvane", "--fps=abc"},     {"morvane", "--fps"},
+        {"morvane", "--scale=0"},         {"morvane", "--cpu=586"},     {"morvane", "--epoch=-5"},
+        {"morvane", "--keys=1:nokey"},    {"morvane", "--keys=x:a"},    {"morvane", "--keys=1"},
+        {"morvane", "--quit-after=soon"}, {"morvane", "--snap=1,,2"},   {"morvane", "--headless=1"},
+        {"morvane", "--line=tone:0"},     {"morvane", "--mic=speaker"}, {"morvane", "--line=file:"},
+        {"morvane", "--vga-speed=-1"},    {"morvane", "--card=sb99"},   {"morvane", "--record="},
+    };
+    for (const Args& args : bad) {
+        const Parsed p = parse(args);
+        EXPECT_FALSE(p.ok) << args[1];
+        EXPECT_FALSE(p.error.empty()) << args[1];
+    }
+}
+
+TEST(HostOptions, HelpListsMorvaneAndHostOptions) {
+    const std::string help = host::help_text("morvane");
+    for (const char* word : {"-D", "-w N", "-q FILE", "--headless", "--keys=", "--record=",
+                             "--line=", "--list-audio", "--version", "--no-xms", "--sb="}) {
+        EXPECT_NE(help.find(word), std::string::npos) << word;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,46 @@
+#include "host/png_writer.h"
+
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <cstdio>
+
+#include "support/temp_directory.h"
+
+namespace {
+
+TEST(PngWriter, WritesRgbThatLibpngReadsBack) {
+    host::Picture picture;
+    picture.width = 5;
+    picture.height = 3;
+    for (int i = 0; i < 15; ++i) {
+        picture.rgb.push_back(static_cast<std::uint8_t>(i * 17));
+        picture.rgb.push_back(static_cast<std::uint8_t>(255 - i));
+        picture.rgb.push_back(static_cast<std::uint8_t>(i % 2 ? 0 : 200));
+    }
+    TempDirectory dir;
+    const std::string path = (dir.path() / "p.png").string();
+    std::string error;
+    ASSERT_TRUE(host::write_png(path, picture, error)) << error;
+
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    ASSERT_TRUE(png_image_begin_read_from_file(&image, path.c_str()));
+    EXPECT_EQ(image.width, 5u);
+    EXPECT_EQ(image.height, 3u);
+    image.format = PNG_FORMAT_RGB;
+    std::vector<std::uint8_t> pixels(PNG_IMAGE_SIZE(image));
+    ASSERT_TRUE(png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr));
+    EXPECT_EQ(pixels, picture.rgb);
+}
+
+TEST(PngWriter, ReportsAnUnwritablePath) {
+    host::Picture picture;
+    picture.width = picture.height = 1;
+    picture.rgb = {1, 2, 3};
+    std::string error;
+    EXPECT_FALSE(host::write_png("/nonexistent-dir/x.png", picture, error));
+    EXPECT_NE(error.find("/nonexistent-dir/x.png"), std::string::npos);
+}
+
+}  // namespace

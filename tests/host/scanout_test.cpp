@@ -1,0 +1,119 @@
+#include "host/scanout.h"
+
+#include <gtest/gtest.h>
+
+#include "data/font_8x14.h"
+#include "pc/vga.h"
+#include "support/machine_fixture.h"
+
+namespace {
+
+class Scanout : public MachineTest {
+  protected:
+    void set_dac(std::uint8_t index, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+        pc::Vga& vga = machine().vga();
+        vga.write(0x3C8, index);
+        vga.write(0x3C9, r);
+        vga.write(0x3C9, g);
+        vga.write(0x3C9, b);
+    }
+    const std::uint8_t* pixel(const host::Picture& p, int x, int y) {
+        return &p.rgb[(static_cast<std::size_t>(y) * p.width + x) * 3];
+    }
+};
+
+TEST_F(Scanout, Mode13hScalesTheDacAndAppliesThePelMask) {
+    pc::Vga& vga = machine().vga();
+    vga.set_mode(0x13);
+    set_dac(5, 63, 0, 32);
+    set_dac(4, 1, 2, 3);
+    vga.video_memory()[199 * 320 + 319] = 5;
+    host::Picture picture;
+    host::render_scanout(vga, nullptr, 0, picture);
+    ASSERT_EQ(picture.width, 320);
+    ASSERT_EQ(picture.height, 200);
+    const std::uint8_t* p = pixel(picture, 319, 199);
+    EXPECT_EQ(p[0], 255);
+    EXPECT_EQ(p[1], 0);
+    EXPECT_EQ(p[2], 130);    // 32 -> 128 + 2: the top bits fill the low ones
+    vga.write(0x3C6, 0xFE);  // index 5 shows entry 4
+    host::render_scanout(vga, nullptr, 0, picture);
+    p = pixel(picture, 319, 199);
+    EXPECT_EQ(p[0], 4);
+    EXPECT_EQ(p[1], 8);
+    EXPECT_EQ(p[2], 12);
+}
+
+TEST_F(Scanout, VbeLinesStartAtDisplayStartPlusLinePitch) {
+    pc::Vga& vga = machine().vga();
+    if (!vga.set_vbe_mode(0x100)) {
+        GTEST_SKIP() << "no VBE mode 100h";
+    }
+    ASSERT_TRUE(vga.set_scan_line_pixels(800));
+    set_dac(9, 63, 63, 63);
+    const std::uint32_t pitch = vga.bytes_per_scan_line();
+    // Displayed line 300 beyond the first 64 KiB window.
+    vga.video_memory()[vga.display_start() + 300 * pitch + 10] = 9;
+    host::Picture picture;
+    host::render_scanout(vga, nullptr, 0, picture);
+    ASSERT_EQ(picture.width, 640);
+    ASSERT_EQ(picture.height, 400);
+    EXPECT_EQ(pixel(picture, 10, 300)[0], 255);
+    EXPECT_EQ(pixel(picture, 11, 300)[0], 0);
+}
+
+TEST_F(Scanout, TextCellsUseTheFontAttributesBlinkAndCursor) {
+    pc::Vga& vga = machine().vga();
+    vga.set_mode(0x03);
+    std::uint8_t* cells = vga.text_memory();
+    cells[0] = 0xDB;  // full block, white on blue
+    cells[1] = 0x1F;
+    cells[2] = 'A';
+    cells[3] = 0x8E;  // blinking yellow on black
+    vga.set_cursor(5, 2);
+    host::Picture picture;
+    host::render_scanout(vga, nullptr, 0, picture);
+    ASSERT_EQ(picture.width, 640);
+    ASSERT_EQ(picture.height, 350);
+    EXPECT_EQ(pixel(picture, 3, 7)[2], 255);  // white foreground
+    int lit = 0;
+    for (int y = 0; y < 14; ++y) {
+        for (int x = 0; x < 8; ++x) {
+            lit += pixel(picture, 8 + x, y)[0] != 0 ? 1 : 0;
+        }
+    }
+    int glyph_bits = 0;
+    for (int y = 0; y < 14; ++y) {
+        glyph_bits += __builtin_popcount(font_8x14['A'][y]);
+    }
+    EXPECT_EQ(lit, glyph_bits);
+    // Cursor: rows 11 and 12 of its cell in the cell's foreground colour.
+    EXPECT_NE(pixel(picture, 5 * 8 + 3, 2 * 14 + 11)[0], 0);
+    EXPECT_EQ(pixel(picture, 5 * 8 + 3, 2 * 14 + 10)[0], 0);
+
+    // Half a blink period later the blinking character is gone; the cursor too.
+    const pc::Nanoseconds later = pc::kSecond * 16 / 70 + 1'000'000;
+    EXPECT_FALSE(host::blink_phase(later).characters_on);
+    host::render_scanout(vga, nullptr, later, picture);
+    for (int y = 0; y < 14; ++y) {
+        for (int x = 0; x < 8; ++x) {
+            ASSERT_EQ(pixel(picture, 8 + x, y)[0], 0);
+        }
+    }
+}
+
+TEST(Stretch, NearestNeighbourKeepsCornersAndSize) {
+    host::Picture in;
+    in.width = 2;
+    in.height = 2;
+    in.rgb = {10, 0, 0, 20, 0, 0, 30, 0, 0, 40, 0, 0};
+    host::Picture out;
+    host::stretch_picture(in, 640, 480, out);
+    ASSERT_EQ(out.rgb.size(), 640u * 480u * 3u);
+    EXPECT_EQ(out.rgb[0], 10);
+    EXPECT_EQ(out.rgb[(639) * 3], 20);
+    EXPECT_EQ(out.rgb[(479 * 640) * 3], 30);
+    EXPECT_EQ(out.rgb[(479 * 640 + 639) * 3], 40);
+}
+
+}  // namespace

@@ -1,0 +1,153 @@
+// The real morvane binary in a window on a virtual X server: it must draw something and
+// end in the orderly way (exit code 0) when asked to.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/temp_directory.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+bool on_path(const std::string& program) {
+    return std::system(("command -v " + program + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// Starts `argv` in `directory` with extra environment entries; returns the process id.
+pid_t spawn(const std::vector<std::string>& argv, const std::string& directory,
+            const std::vector<std::string>& environment, const std::string& output) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (!directory.empty() && chdir(directory.c_str()) != 0) {
+            _exit(127);
+        }
+        for (const std::string& entry : environment) {
+            putenv(const_cast<char*>(entry.c_str()));
+        }
+        if (!output.empty() && std::freopen(output.c_str(), "w", stdout) == nullptr) {
+            _exit(127);
+        }
+        std::freopen("/dev/null", "w", stderr);
+        std::vector<char*> args;
+        for (const std::string& arg : argv) {
+            args.push_back(const_cast<char*>(arg.c_str()));
+        }
+        args.push_back(nullptr);
+        execvp(args[0], args.data());
+        _exit(127);
+    }
+    return pid;
+}
+
+std::string run_output(const std::string& command) {
+    std::string out;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[256];
+        while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) {
+            out += buffer;
+        }
+        pclose(pipe);
+    }
+    return out;
+}
+
+// Waits up to `limit` for `pid` to end; its exit status, or -1 when it is still running.
+int wait_for(pid_t pid, std::chrono::milliseconds limit) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < end) {
+        int status = 0;
+        if (waitpid(pid, &status, WNOHANG) == pid) {
+            return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        }
+        std::this_thread::sleep_for(50ms);
+    }
+    return -1;
+}
+
+class XServer {
+  public:
+    XServer() : display_(90 + getpid() % 400) {
+        pid_ = spawn({"Xvfb", ":" + std::to_string(display_), "-screen", "0", "1024x768x24",
+                      "-nolisten", "tcp"},
+                     "", {}, "/dev/null");
+        const std::string socket = "/tmp/.X11-unix/X" + std::to_string(display_);
+        for (int i = 0; i < 100 && !std::filesystem::exists(socket); ++i) {
+            std::this_thread::sleep_for(50ms);
+        }
+        ready_ = std::filesystem::exists(socket);
+    }
+    ~XServer() {
+        kill(pid_, SIGTERM);
+        if (wait_for(pid_, 3000ms) == -1) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+    bool ready() const { return ready_; }
+    std::string name() const { return ":" + std::to_string(display_); }
+
+  private:
+    int display_;
+    pid_t pid_ = -1;
+    bool ready_ = false;
+};
+
+TEST(WindowEndToEnd, DrawsInAWindowAndEndsInOrder) {
+    if (!on_path("Xvfb") || !on_path("import") || !on_path("identify")) {
+        GTEST_SKIP() << "needs Xvfb and ImageMagick";
+    }
+    XServer x;
+    ASSERT_TRUE(x.ready()) << "Xvfb did not start";
+    TempDirectory dir;
+    const std::string display = "DISPLAY=" + x.name();
+    const pid_t morvane = spawn({MORVANE_BINARY, "-D"}, dir.str(),
+                                {display, "SDL_AUDIODRIVER=dummy", "WAYLAND_DISPLAY="},
+                                (dir.path() / "stdout.txt").string());
+
+    // The start-up panel shows first; within a few seconds the animation runs.
+    std::this_thread::sleep_for(3s);
+    int colours = 0;
+    const std::string shot = (dir.path() / "shot.png").string();
+    for (int attempt = 0; attempt < 10 && colours <= 8; ++attempt) {
+        if (std::system(("import -display " + x.name() + " -window root " + shot).c_str()) == 0) {
+            colours = std::atoi(run_output("identify -format %k " + shot).c_str());
+        }
+        if (colours <= 8) {
+            std::this_thread::sleep_for(1s);
+        }
+    }
+    EXPECT_GT(colours, 8) << "the window shows no picture";
+
+    // Esc keys typed into the window (xdotool), otherwise SIGTERM, which the front end
+    // turns into the same Esc sequence.
+    int code = -1;
+    if (on_path("xdotool")) {
+        for (int i = 0; i < 40 && code == -1; ++i) {
+            std::system(("DISPLAY=" + x.name() +
+                         " xdotool search --name Morvane key Escape "
+                         ">/dev/null 2>&1")
+                            .c_str());
+            code = wait_for(morvane, 300ms);
+        }
+    } else {
+        kill(morvane, SIGTERM);
+        code = wait_for(morvane, 15000ms);
+    }
+    if (code == -1) {
+        kill(morvane, SIGKILL);
+        waitpid(morvane, nullptr, 0);
+    }
+    EXPECT_EQ(code, 0);
+}
+
+}  // namespace

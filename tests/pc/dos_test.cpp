@@ -1,0 +1,134 @@
+// DOS services: name resolution, directory search, environment and memory.
+#include "pc/dos.h"
+#include "pc/clock.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "pc/services.h"
+#include "support/pc_fixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class DosTest : public PcTest {
+  protected:
+    void SetUp() override {
+        char templ[] = "/tmp/pc_dos_XXXXXX";
+        ASSERT_NE(::mkdtemp(templ), nullptr);
+        dir_ = templ;
+        pc::MachineConfig config;
+        config.current_directory = dir_;
+        build(config);
+    }
+    void TearDown() override {
+        PcTest::TearDown();
+        fs::remove_all(dir_);
+    }
+    void make_file(const std::string& name, const std::string& contents = "x") {
+        std::ofstream(dir_ + "/" + name, std::ios::binary) << contents;
+    }
+    std::string dir_;
+};
+
+TEST_F(DosTest, WildcardSearchFindsNormalFilesSortedIgnoringCase) {
+    for (const char* name : {"b.PCX", "A.pcx", "c.pcx.bak", "notes.txt", "x.pcxx", "NOEXT"}) {
+        make_file(name);
+    }
+    fs::create_directory(dir_ + "/dir.pcx");  // a directory is not a normal file
+    EXPECT_EQ(dos_find_files("*.pcx"), (std::vector<std::string>{"A.pcx", "b.PCX"}));
+    EXPECT_EQ(dos_find_files("*.PCX"), (std::vector<std::string>{"A.pcx", "b.PCX"}));
+    EXPECT_EQ(dos_find_files("?.pcx"), (std::vector<std::string>{"A.pcx", "b.PCX"}));
+    EXPECT_EQ(dos_find_files("*.map"), std::vector<std::string>{});
+    EXPECT_EQ(dos_find_files("*.*").size(), 6u);
+    EXPECT_EQ(dos_find_files("n*.t?t"), std::vector<std::string>{"notes.txt"});
+    EXPECT_EQ(dos_find_files("C:*.bak"), std::vector<std::string>{"c.pcx.bak"});
+}
+
+TEST_F(DosTest, NamesResolveIgnoringCaseAndExactSpellingWins) {
+    fs::create_directory(dir_ + "/Pics");
+    make_file("Pics/Sun.PCX", "sun");
+    make_file("MORVANE.INI", "upper");
+    make_file("morvane.ini", "lower");
+    auto read = [](std::FILE* file) {
+        std::string text;
+        if (!file)
+            return std::string("<none>");
+        for (int c; (c = std::fgetc(file)) != EOF;)
+            text += static_cast<char>(c);
+        std::fclose(file);
+        return text;
+    };
+    EXPECT_EQ(read(dos_fopen("C:PICS\\sun.pcx", "r")), "sun");
+    EXPECT_EQ(read(dos_fopen("pics/SUN.pcx", "rb")), "sun");
+    EXPECT_EQ(read(dos_fopen("MORVANE.INI", "rt")), "upper");
+    EXPECT_EQ(read(dos_fopen("morvane.ini", "r")), "lower");
+    EXPECT_EQ(dos_fopen("missing.ini", "r"), nullptr);
+
+    // A new file goes where the existing directory is, with the spelling given.
+    std::FILE* created = dos_fopen("PICS\\New.Map", "w");
+    ASSERT_NE(created, nullptr);
+    std::fputs("1\r\n", created);
+    std::fclose(created);
+    EXPECT_EQ(m().dos().host_path("pics\\NEW.MAP"), dir_ + "/Pics/New.Map");
+    std::ifstream in(dir_ + "/Pics/New.Map", std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_EQ(text, "1\r\n");  // binary: no translation
+}
+
+TEST_F(DosTest, EnvironmentComesFromTheHostAndCanBeChanged) {
+    ::setenv("PC_DOS_TEST_VALUE", "abc", 1);
+    build(pc::MachineConfig{});
+    ::unsetenv("PC_DOS_TEST_VALUE");
+    ASSERT_NE(dos_getenv("PC_DOS_TEST_VALUE"), nullptr);
+    EXPECT_STREQ(dos_getenv("PC_DOS_TEST_VALUE"), "abc");
+    m().dos().setenv("ULTRASND", "240,3,3,11,5");
+    EXPECT_STREQ(dos_getenv("ULTRASND"), "240,3,3,11,5");
+    m().dos().unsetenv("ULTRASND");
+    EXPECT_EQ(dos_getenv("ULTRASND"), nullptr);
+}
+
+TEST_F(DosTest, MemoryAllocationFirstFitAndLargestBlock) {
+    std::uint16_t largest = 0;
+    EXPECT_EQ(dos_allocate(0xFFFF, &largest), 0);
+    const std::uint16_t fresh = largest;
+    EXPECT_EQ(fresh, m().dos().largest_free());
+    EXPECT_GT(fresh * 16u, 500u * 1024);  // a plausible DOS machine with a program loaded
+    EXPECT_LT(fresh * 16u, 640u * 1024);
+
+    const std::uint16_t a = dos_allocate(0x1000, &largest);
+    const std::uint16_t b = dos_allocate(0x1000, &largest);
+    const std::uint16_t c = dos_allocate(0x1000, &largest);
+    ASSERT_NE(a, 0);
+    EXPECT_EQ(b, a + 0x1001);  // each block after its control paragraph
+    EXPECT_EQ(c, b + 0x1001);
+    EXPECT_EQ(m().dos().largest_free(), fresh - 3 * 0x1001);
+
+    EXPECT_TRUE(dos_free(b));
+    EXPECT_FALSE(dos_free(b));
+    EXPECT_EQ(dos_allocate(0x0800, &largest), b);  // first fit reuses the hole
+    EXPECT_FALSE(m().dos().resize(b, 0x1001, &largest));
+    EXPECT_EQ(largest, 0x1000);  // up to the next block's control paragraph
+    EXPECT_TRUE(m().dos().resize(b, 0x1000, &largest));
+
+    // Filling memory fails cleanly and reports what is left.
+    EXPECT_EQ(dos_allocate(0x9000, &largest), 0);
+    EXPECT_EQ(largest, m().dos().largest_free());
+    EXPECT_TRUE(dos_free(a));
+    EXPECT_TRUE(dos_free(b));
+    EXPECT_TRUE(dos_free(c));
+    EXPECT_EQ(m().dos().largest_free(), fresh);
+
+    // Allocated memory is real memory: reachable through segment:offset.
+    ASSERT_NE(real_pointer(a, 0), nullptr);
+    EXPECT_EQ(real_pointer(a, 0x10), real_pointer(a + 1, 0));
+    EXPECT_EQ(real_pointer(0xFFFF, 0x0010), nullptr);  // past the first megabyte
+}
+
+}  // namespace

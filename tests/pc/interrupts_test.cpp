@@ -1,0 +1,157 @@
+// Interrupt controllers, the timer tick and the interrupt flag.
+#include <string>
+#include <vector>
+
+#include "pc/bios.h"
+#include "pc/clock.h"
+#include "pc/interrupt_table.h"
+#include "pc/pic.h"
+#include "pc/pit.h"
+#include "pc/services.h"
+#include "support/pc_fixture.h"
+
+namespace {
+
+std::vector<int> delivered;
+bool send_eoi = true;
+
+void record_irq3(pc::Registers&) {
+    delivered.push_back(3);
+    if (send_eoi)
+        outp(0x20, 0x20);
+}
+void record_irq5(pc::Registers&) {
+    delivered.push_back(5);
+    if (send_eoi)
+        outp(0x20, 0x20);
+}
+void record_irq9(pc::Registers&) {
+    delivered.push_back(9);
+    if (send_eoi) {
+        outp(0xA0, 0x20);
+        outp(0x20, 0x20);
+    }
+}
+
+class InterruptTest : public PcTest {
+  protected:
+    void SetUp() override {
+        PcTest::SetUp();
+        delivered.clear();
+        send_eoi = true;
+        setvect(0x0B, record_irq3);
+        setvect(0x0D, record_irq5);
+        setvect(0x71, record_irq9);
+    }
+};
+
+TEST_F(InterruptTest, MaskedLinesWaitUntilUnmasked) {
+    EXPECT_EQ(inp(0x21), 0xB8);
+    m().pic().raise(5);
+    pc_poll();
+    EXPECT_TRUE(delivered.empty());  // IRQ 5 is masked at boot
+    outp(0x21, inp(0x21) & ~0x20);
+    EXPECT_EQ(delivered, std::vector<int>{5});
+    EXPECT_EQ(m().pic().in_service(0), 0);  // the handler's EOI ended service
+}
+
+TEST_F(InterruptTest, WithoutEoiTheLevelStaysInServiceAndBlocksLowerPriority) {
+    outp(0x21, 0xB8 & ~0x28);  // unmask IRQ 3 and 5
+    send_eoi = false;
+    m().pic().raise(3);
+    pc_poll();
+    m().pic().raise(3);
+    m().pic().raise(5);
+    pc_poll();
+    EXPECT_EQ(delivered, std::vector<int>{3});
+    EXPECT_EQ(m().pic().in_service(0), 0x08);
+    send_eoi = true;
+    outp(0x20, 0x20);  // non-specific EOI: IRQ 3 again first, then 5 after its EOI
+    EXPECT_EQ(delivered, (std::vector<int>{3, 3, 5}));
+}
+
+TEST_F(InterruptTest, SlaveLinesNeedTheCascadeUnmasked) {
+    outp(0xA1, 0xBD);  // unmask IRQ 9
+    outp(0x21, 0xBC);  // ...but mask the cascade (IRQ 2)
+    m().pic().raise(9);
+    pc_poll();
+    EXPECT_TRUE(delivered.empty());
+    outp(0x21, 0xB8);
+    EXPECT_EQ(delivered, std::vector<int>{9});
+    EXPECT_EQ(m().pic().in_service(0), 0);
+    EXPECT_EQ(m().pic().in_service(1), 0);
+    EXPECT_EQ(pc::Pic::vector_for(9), 0x71);
+}
+
+TEST_F(InterruptTest, InterruptFlagHoldsDeliveryUntilEnable) {
+    outp(0x21, 0xB0);
+    disable();
+    m().pic().raise(3);
+    for (int i = 0; i < 5; ++i)
+        pc_poll();
+    EXPECT_TRUE(delivered.empty());
+    EXPECT_EQ(m().pic().requests(0) & 0x08, 0x08);
+    enable();
+    EXPECT_EQ(delivered, std::vector<int>{3});
+}
+
+std::vector<std::string> trace;
+void traced_irq3(pc::Registers&) {
+    trace.push_back("enter 3");
+    outp(0x20, 0x20);  // a port access inside a handler is no place to deliver IRQ 5
+    (void)inp(0x21);
+    trace.push_back("leave 3");
+}
+void traced_irq5(pc::Registers&) {
+    trace.push_back("enter 5");
+    outp(0x20, 0x20);
+    trace.push_back("leave 5");
+}
+
+TEST_F(InterruptTest, HandlersTouchingPortsAreNotInterruptedByTheNextRequest) {
+    trace.clear();
+    setvect(0x0B, traced_irq3);
+    setvect(0x0D, traced_irq5);
+    m().pic().raise(3);
+    m().pic().raise(5);
+    outp(0x21, 0xB8 & ~0x28);
+    EXPECT_EQ(trace, (std::vector<std::string>{"enter 3", "leave 3", "enter 5", "leave 5"}));
+    EXPECT_TRUE(m().interrupts_enabled());
+}
+
+pc::InterruptHandler previous_timer = nullptr;
+int own_ticks = 0;
+void chained_timer(pc::Registers& registers) {
+    ++own_ticks;
+    previous_timer(registers);
+}
+
+TEST_F(InterruptTest, TimerTicksReachAChainedHandlerAndTheBiosCount) {
+    pc::set_bios_tick_count(m(), 100);
+    previous_timer = getvect(0x08);
+    setvect(0x08, chained_timer);
+    own_ticks = 0;
+    // Idle until the machine has run about one second.
+    while (m().clock().now() < pc::kSecond)
+        m().idle(10 * pc::kMillisecond);
+    EXPECT_EQ(own_ticks, 18);  // 1 s / 54.9 ms
+    EXPECT_EQ(bios_ticks(), 118u);
+    EXPECT_EQ(m().pic().in_service(0), 0);
+    setvect(0x08, previous_timer);
+    while (m().clock().now() < 2 * pc::kSecond)
+        m().idle(10 * pc::kMillisecond);
+    EXPECT_EQ(own_ticks, 18);
+    EXPECT_EQ(bios_ticks(), 136u);
+}
+
+TEST_F(InterruptTest, TicksMissedWithInterruptsOffBecomeOneAndKeepThePhase) {
+    pc::set_bios_tick_count(m(), 0);
+    disable();
+    m().spend(3 * pc::Pit::kTickPeriod + 1000);
+    pc_poll();
+    enable();
+    EXPECT_EQ(bios_ticks(), 1u);
+    EXPECT_EQ(m().pit().next_event(), 4 * pc::Pit::kTickPeriod);
+}
+
+}  // namespace
