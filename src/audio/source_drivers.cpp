@@ -3,7 +3,7 @@
 #include "audio/audio.h"
 
 const SourceInits linked_source_inits = {
-    /* sbpro */ nullptr,
+    /* sbpro */ sbpro_init,
     /* gus   */ nullptr,
     /* oldsb */ nullptr,
     /* pas   */ nullptr,

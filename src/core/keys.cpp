@@ -203,20 +203,6 @@ void show_next_picture() {
     core.flame_skip = picture_flame_skip();
 }
 
-// Decides by `personal` whether a saved line is used; draws only when the rule says so.
-bool take_saved_setting() {
-    if (saved_count <= 0) {
-        return false;
-    }
-    if (settings.personal == 1) {
-        return true;
-    }
-    if (settings.personal == 2) {
-        return morvane_rand() % 3 != 0;
-    }
-    return false;
-}
-
 void paste_rectangle() {
     PasteRectangle drawn;
     drawn.x1 = morvane_rand() % 270;
@@ -370,8 +356,9 @@ void act_on_key(std::int16_t code) {
 }
 
 void random_change() {
-    if (take_saved_setting()) {
-        apply_saved(morvane_rand() % saved_count);
+    const int saved = pick_saved_setting();
+    if (saved >= 0) {
+        apply_saved(saved);
     } else {
         settings.palette_table = static_cast<std::int16_t>(morvane_rand() % 10);
         settings.palette = static_cast<std::int16_t>(morvane_rand() % palette_count);

@@ -1,19 +1,94 @@
-// Block moves of the display modes: 16 x 16 byte transposes and reversed rows, in SSE2
-// where the machine has it.
+// Block moves of the display modes: 16 x 16 byte transposes, reversed and plain row copies,
+// in SSE2 where the machine has it. Inline, so the strides fold into the callers' loops.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "effects/pictures.h"
 
 namespace displays {
 
-// Transposes a 16 x 16 block of the picture `from` (320-byte rows) into `to`: source rows
-// row0, row0 + row_step, ... (16 of them), columns col0..col0 + 15; the source column
-// col0 + j becomes 16 consecutive bytes at column `pos` of destination row
-// to_row0 + to_row_step * j, in the order the source rows were taken.
-void transpose16(const std::uint8_t* from, int row0, int row_step, int col0, std::uint8_t* to,
-                 int pos, int to_row0, int to_row_step);
+// Transposes a 16 x 16 byte block: source row i starts at from + i * from_stride, and its
+// byte j becomes byte i of destination row j, which starts at to + j * to_stride. Negative
+// strides walk the rows upward.
+inline void transpose16(const std::uint8_t* from, std::ptrdiff_t from_stride, std::uint8_t* to,
+                        std::ptrdiff_t to_stride) {
+#if defined(__SSE2__)
+    // Each half (source columns 0-7, then 8-15) is done in eight registers. The first
+    // interleave pairs source rows i and i + 8; three more rounds of the same interleave
+    // rotate the (register, byte) index left by three bits, which swaps rows and columns.
+    for (int half = 0; half < 16; half += 8) {
+        __m128i a[8];
+        __m128i b[8];
+#pragma GCC unroll 8
+        for (int i = 0; i < 8; ++i) {
+            const __m128i upper =
+                _mm_loadl_epi64(reinterpret_cast<const __m128i*>(from + i * from_stride + half));
+            const __m128i lower = _mm_loadl_epi64(
+                reinterpret_cast<const __m128i*>(from + (i + 8) * from_stride + half));
+            a[i] = _mm_unpacklo_epi8(upper, lower);
+        }
+#pragma GCC unroll 3
+        for (int round = 0; round < 3; ++round) {
+#pragma GCC unroll 4
+            for (int i = 0; i < 4; ++i) {
+                b[2 * i] = _mm_unpacklo_epi8(a[i], a[i + 4]);
+                b[2 * i + 1] = _mm_unpackhi_epi8(a[i], a[i + 4]);
+            }
+#pragma GCC unroll 8
+            for (int i = 0; i < 8; ++i) {
+                a[i] = b[i];
+            }
+        }
+#pragma GCC unroll 8
+        for (int j = 0; j < 8; ++j) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(to + (half + j) * to_stride), a[j]);
+        }
+    }
+#else
+    for (int i = 0; i < 16; ++i) {
+        for (int j = 0; j < 16; ++j) {
+            to[j * to_stride + i] = from[i * from_stride + j];
+        }
+    }
+#endif
+}
 
 // to[i] = from[count - 1 - i] for i = 0..count - 1; count is a multiple of 16.
-void reverse_bytes(std::uint8_t* to, const std::uint8_t* from, int count);
+inline void reverse_bytes(std::uint8_t* to, const std::uint8_t* from, int count) {
+#if defined(__SSE2__)
+    for (int i = 0; i < count; i += 16) {
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + count - 16 - i));
+        v = _mm_or_si128(_mm_slli_epi16(v, 8), _mm_srli_epi16(v, 8));
+        v = _mm_shufflelo_epi16(v, _MM_SHUFFLE(0, 1, 2, 3));
+        v = _mm_shufflehi_epi16(v, _MM_SHUFFLE(0, 1, 2, 3));
+        v = _mm_shuffle_epi32(v, _MM_SHUFFLE(1, 0, 3, 2));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), v);
+    }
+#else
+    for (int i = 0; i < count; ++i) {
+        to[i] = from[count - 1 - i];
+    }
+#endif
+}
+
+// Copies `count` bytes (a multiple of 16) between buffers that do not overlap. Short copies
+// of a fixed size are otherwise inlined as a string move, whose start-up cost dominates.
+inline void copy_bytes(std::uint8_t* to, const std::uint8_t* from, int count) {
+#if defined(__SSE2__)
+    for (int i = 0; i < count; i += 16) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i),
+                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i)));
+    }
+#else
+    std::memcpy(to, from, static_cast<std::size_t>(count));
+#endif
+}
 
 }  // namespace displays

@@ -9,6 +9,7 @@
 #include "pc/services.h"
 #include "platform/video_modes.h"
 
+using displays::copy_bytes;
 using displays::reverse_bytes;
 using displays::transpose16;
 
@@ -27,7 +28,7 @@ const std::uint8_t* row_of(const std::uint8_t* picture, int row) {
 }
 
 void copy_row(std::uint8_t* to, int to_row, const std::uint8_t* from, int from_row) {
-    std::memcpy(row_of(to, to_row), row_of(from, from_row), kRow);
+    copy_bytes(row_of(to, to_row), row_of(from, from_row), kRow);
 }
 
 // The first column of each 16-column strip covering columns 0..count - 1 (count a multiple
@@ -47,9 +48,10 @@ void for_each_strip(int count, Strip strip) {
 // S(t, c) = W(c, t) and S(160 + t, c) = W(c, 160 - t) for t = 0..159.
 void rotate_columns(const std::uint8_t* W, std::uint8_t* S, int count) {
     for_each_strip(count, [&](int c0) {
+        std::uint8_t* const to = row_of(S, c0);
         for (int t0 = 0; t0 < 160; t0 += 16) {
-            transpose16(W, t0, 1, c0, S, t0, c0, 1);
-            transpose16(W, 160 - t0, -1, c0, S, 160 + t0, c0, 1);
+            transpose16(row_of(W, t0) + c0, kRow, to + t0, kRow);
+            transpose16(row_of(W, 160 - t0) + c0, -kRow, to + 160 + t0, kRow);
         }
     });
 }
@@ -107,9 +109,9 @@ void display_kaleidoscope() {
     for (int k = 0; k < 100; ++k) {
         const std::uint8_t* from = row_of(W, 100 + k);
         std::uint8_t* to = row_of(S, k);
-        std::memcpy(to, from, 160);
+        copy_bytes(to, from, 160);
         reverse_bytes(to + 160, from, 160);
-        std::memcpy(row_of(S, 199 - k), to, kRow);
+        copy_bytes(row_of(S, 199 - k), to, kRow);
     }
     display_show(S);
 }
@@ -126,9 +128,10 @@ void display_rotate_mirror_2() {
     std::uint8_t* const S = spare_picture;
     for_each_strip(200, [&](int c0) {
         const int a = 304 - c0;
+        std::uint8_t* const to = row_of(S, 319 - a);
         for (int t0 = 0; t0 < 160; t0 += 16) {
-            transpose16(W, 199 - t0, -1, a, S, t0, 319 - a, -1);
-            transpose16(W, 39 + t0, 1, a, S, 160 + t0, 319 - a, -1);
+            transpose16(row_of(W, 199 - t0) + a, -kRow, to + t0, -kRow);
+            transpose16(row_of(W, 39 + t0) + a, kRow, to + 160 + t0, -kRow);
         }
     });
     display_show(S);
@@ -142,9 +145,10 @@ void display_rotate_kaleidoscope() {
     std::uint8_t* const S = spare_picture;
     rotate_columns(W, S, 100);
     for_each_strip(100, [&](int c0) {
+        std::uint8_t* const to = row_of(S, 199 - c0);
         for (int t0 = 0; t0 < 160; t0 += 16) {
-            transpose16(W, 1 + t0, 1, c0, S, t0, 199 - c0, -1);
-            transpose16(W, 159 - t0, -1, c0, S, 160 + t0, 199 - c0, -1);
+            transpose16(row_of(W, 1 + t0) + c0, kRow, to + t0, -kRow);
+            transpose16(row_of(W, 159 - t0) + c0, -kRow, to + 160 + t0, -kRow);
         }
     });
     display_show(S);

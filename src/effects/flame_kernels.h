@@ -7,33 +7,55 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "effects/pictures.h"
 
 namespace flames {
 
 constexpr int kRow = kPictureWidth;
 
-// The decay table's rule, max(s / 4 - 1, 0), as arithmetic (same values, no look-up).
-inline std::uint8_t decay(unsigned sum) {
-    const int value = static_cast<int>(sum >> 2) - 1;
-    return static_cast<std::uint8_t>(value > 0 ? value : 0);
+// Sums of four pixels fit 16 bits; rules keep their sums in std::uint16_t and their results
+// in bytes, so the vectoriser works on eight or sixteen pixels per register.
+
+// One less, but never below 0.
+inline std::uint8_t less_one(std::uint8_t v) {
+    return static_cast<std::uint8_t>(v > 1 ? v : 1) - 1;
 }
 
-// Stores f(P + q + 320) at every q of first..last in ascending order. Valid for rules that
-// read only positions q + 319 and beyond: those are never stored before they are read, so
-// the result is a function of the previous picture alone. Each row of stores is computed
-// into a small buffer first (reads of its own last pixel see the old value, as the visiting
-// order has it), then copied in place.
+// The decay table's rule, max(s / 4 - 1, 0), as arithmetic (same values, no look-up); s is at
+// most 1023.
+inline std::uint8_t decay(std::uint16_t sum) {
+    return less_one(static_cast<std::uint8_t>(sum >> 2));
+}
+
+// Copies n bytes between buffers that do not overlap. A fixed-size or bounded memcpy is
+// inlined as a string move, whose start-up cost dominates rows of a few hundred bytes.
+inline void copy_bytes(std::uint8_t* to, const std::uint8_t* from, int n) {
+#if defined(__SSE2__)
+    int k = 0;
+    for (; k + 16 <= n; k += 16) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + k),
+                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + k)));
+    }
+    for (; k < n; ++k) {
+        to[k] = from[k];
+    }
+#else
+    std::memcpy(to, from, static_cast<std::size_t>(n));
+#endif
+}
+
+// Stores f(P + q + 320) at every q of first..last in ascending order, in place. Valid for
+// rules that read only positions q + 1 and beyond: those are not yet stored when q is
+// computed, so every value comes from the previous picture, and a vector of stores never
+// feeds a read of the same or a later vector.
 template <typename Rule>
 inline void rise(std::uint8_t* P, int first, int last, Rule rule) {
-    std::uint8_t row[kRow];
-    for (int q = first; q <= last; q += kRow) {
-        const int n = last - q + 1 < kRow ? last - q + 1 : kRow;
-        const std::uint8_t* const s = P + q + kRow;
-        for (int k = 0; k < n; ++k) {
-            row[k] = rule(s + k);
-        }
-        std::memcpy(P + q, row, static_cast<std::size_t>(n));
+    for (int q = first; q <= last; ++q) {
+        P[q] = rule(P + q + kRow);
     }
 }
 
@@ -50,7 +72,7 @@ inline void sink(std::uint8_t* P, int first, int last, Rule rule) {
         for (int k = 0; k < n; ++k) {
             row[k] = rule(s + k);
         }
-        std::memcpy(P + q, row, static_cast<std::size_t>(n));
+        copy_bytes(P + q, row, n);
     }
 }
 

@@ -117,6 +117,13 @@ class Machine {
     // The time of day (seconds since the epoch) at which the machine started.
     std::int64_t start_epoch() const;
 
+    // State the run-time library keeps for the program: the scan code getch still owes
+    // after returning 0 for an extended key (-1 when none).
+    struct RuntimeState {
+        int pending_scan = -1;
+    };
+    RuntimeState& runtime() { return runtime_; }
+
   private:
     void advance_devices();
     void deliver_interrupts();
@@ -129,6 +136,7 @@ class Machine {
     bool interrupt_flag_ = true;
     bool in_poll_ = false;
     std::vector<void (*)()> exit_list_;
+    RuntimeState runtime_;
 };
 
 // The machine Morvane runs on. Exactly one is installed at a time.

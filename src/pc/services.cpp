@@ -24,19 +24,6 @@ constexpr std::uint8_t kBlankAttribute = 0x07;
 // How long a live busy loop pass sleeps, so that a waiting program costs little CPU.
 constexpr pc::Nanoseconds kLiveBusySlice = 250 * pc::kMicrosecond;
 
-// The run-time library's own state: the scan code getch owes after an extended key.
-struct ConsoleState {
-    const pc::Machine* owner = nullptr;
-    int pending_scan = -1;
-};
-ConsoleState console;
-
-ConsoleState& console_for(const pc::Machine& machine) {
-    if (console.owner != &machine)
-        console = ConsoleState{&machine, -1};
-    return console;
-}
-
 std::uint16_t ah(std::uint8_t function) {
     return static_cast<std::uint16_t>(function << 8);
 }
@@ -150,13 +137,13 @@ std::uint32_t bios_ticks() {
 }
 
 int kbhit() {
-    if (console_for(pc::machine()).pending_scan >= 0)
+    if (pc::machine().runtime().pending_scan >= 0)
         return 1;
     return bios_key_ready() ? 1 : 0;
 }
 
 int getch() {
-    ConsoleState& state = console_for(pc::machine());
+    pc::Machine::RuntimeState& state = pc::machine().runtime();
     if (state.pending_scan >= 0) {
         const int scan = state.pending_scan;
         state.pending_scan = -1;
@@ -165,8 +152,7 @@ int getch() {
     const std::uint16_t key = bios_read_key();
     const std::uint8_t character = static_cast<std::uint8_t>(key & 0xFF);
     if (character == 0 || character == 0xE0) {
-        // Recheck: the read may have run another machine's hooks.
-        console_for(pc::machine()).pending_scan = key >> 8;
+        state.pending_scan = key >> 8;
         return 0;
     }
     return character;

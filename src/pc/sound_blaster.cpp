@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 
 #include "pc/clock.h"
 #include "pc/dma.h"
+#include "pc/dos.h"
 #include "pc/machine.h"
 #include "pc/pic.h"
 #include "pc/port_bus.h"
@@ -47,6 +49,23 @@ bool parse_number(const std::string& digits, int base, long max, long& out) {
 }
 
 }  // namespace
+
+std::string blaster_text(const SoundBlasterConfig& config) {
+    using Model = SoundBlasterConfig::Model;
+    char text[48];
+    const int type = config.model == Model::sb16    ? 6
+                     : config.model == Model::sbpro ? 4
+                     : config.model == Model::sb2   ? 3
+                                                    : 1;
+    if (config.model == Model::sb16) {
+        std::snprintf(text, sizeof text, "A%X I%d D%d H%d T%d", config.port, config.irq,
+                      config.dma8, config.dma16, type);
+    } else {
+        std::snprintf(text, sizeof text, "A%X I%d D%d T%d", config.port, config.irq, config.dma8,
+                      type);
+    }
+    return text;
+}
 
 bool parse_card_model(const std::string& text, SoundBlasterConfig& config) {
     using Model = SoundBlasterConfig::Model;
@@ -120,6 +139,10 @@ SoundBlasterParts attach_sound_blaster_parts(Machine& machine, const SoundBlaste
         parts.card = card.get();
         machine.ports().map(config.port, static_cast<std::uint16_t>(config.port + 0xF), parts.card);
         machine.add_device(std::move(card));
+        // What the card's installation puts in AUTOEXEC.BAT, unless the environment has one.
+        if (machine.dos().getenv("BLASTER") == nullptr) {
+            machine.dos().setenv("BLASTER", blaster_text(config));
+        }
     }
     return parts;
 }

@@ -28,7 +28,10 @@ struct SoundBlasterConfig {
 bool parse_card_model(const std::string& text, SoundBlasterConfig& config);
 // "A220,I5,D1,H5" (any subset, any order); false on a bad token.
 bool parse_sb_resources(const std::string& text, SoundBlasterConfig& config);
-// Puts the card (unless model none) and the DMA controller on the machine.
+// The BLASTER environment value describing the card ("A220 I5 D1 H5 T6").
+std::string blaster_text(const SoundBlasterConfig& config);
+// Puts the card (unless model none) and the DMA controller on the machine, and sets BLASTER
+// in the DOS environment to match unless it is set already.
 void attach_sound_blaster(Machine& machine, const SoundBlasterConfig& config);
 
 class SoundBlaster;

@@ -203,6 +203,19 @@ TEST_F(AudioSbpTest, IrqTwoUsesVectorSeventyOneAndUnmasksTheCascade) {
     EXPECT_EQ(machine().pic().mask(0) & 0x04, 0);
 }
 
+TEST_F(AudioSbpTest, CardOnOtherResourcesIsFoundThroughItsBlaster) {
+    pc::SoundBlasterConfig config;
+    config.port = 0x260;
+    config.irq = 10;
+    config.dma8 = 0;
+    attach(Model::sb16, config);
+    ASSERT_EQ(sbpro_init(), 0);
+    EXPECT_EQ(sbp.vector_number, 0x72);
+    audio_driver.start();
+    EXPECT_EQ(audio_driver.fetch(1), 1);
+    EXPECT_EQ(sbp.ring_filled, 0);
+}
+
 TEST_F(AudioSbpTest, NoCardMeansNotFound) {
     attach(Model::none);
     EXPECT_EQ(sbpro_init(), 1);

@@ -1,4 +1,7 @@
 // Interrupt controllers, the timer tick and the interrupt flag.
+#include <string>
+#include <vector>
+
 #include "pc/bios.h"
 #include "pc/clock.h"
 #include "pc/interrupt_table.h"
@@ -90,6 +93,30 @@ TEST_F(InterruptTest, InterruptFlagHoldsDeliveryUntilEnable) {
     EXPECT_EQ(m().pic().requests(0) & 0x08, 0x08);
     enable();
     EXPECT_EQ(delivered, std::vector<int>{3});
+}
+
+std::vector<std::string> trace;
+void traced_irq3(pc::Registers&) {
+    trace.push_back("enter 3");
+    outp(0x20, 0x20);  // a port access inside a handler is no place to deliver IRQ 5
+    (void)inp(0x21);
+    trace.push_back("leave 3");
+}
+void traced_irq5(pc::Registers&) {
+    trace.push_back("enter 5");
+    outp(0x20, 0x20);
+    trace.push_back("leave 5");
+}
+
+TEST_F(InterruptTest, HandlersTouchingPortsAreNotInterruptedByTheNextRequest) {
+    trace.clear();
+    setvect(0x0B, traced_irq3);
+    setvect(0x0D, traced_irq5);
+    m().pic().raise(3);
+    m().pic().raise(5);
+    outp(0x21, 0xB8 & ~0x28);
+    EXPECT_EQ(trace, (std::vector<std::string>{"enter 3", "leave 3", "enter 5", "leave 5"}));
+    EXPECT_TRUE(m().interrupts_enabled());
 }
 
 pc::InterruptHandler previous_timer = nullptr;

@@ -57,6 +57,12 @@ TEST_F(KeyboardTest, ExtendedKeysReachGetchAsZeroThenScanCode) {
     EXPECT_EQ(getch(), 0x1E);
     EXPECT_EQ(getch(), 'a');
     EXPECT_EQ(getch(), 27);
+
+    // The owed scan code belongs to the machine: a new machine owes nothing.
+    m().keyboard().push(0x3C, 0);
+    EXPECT_EQ(getch(), 0);
+    build(pc::MachineConfig{});
+    EXPECT_EQ(kbhit(), 0);
 }
 
 class CountingHost : public pc::HostHooks {

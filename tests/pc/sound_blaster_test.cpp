@@ -52,6 +52,14 @@ TEST(SoundBlasterOptions, Resources) {
     }
 }
 
+TEST(SoundBlasterOptions, BlasterText) {
+    pc::SoundBlasterConfig config;
+    EXPECT_EQ(pc::blaster_text(config), "A220 I5 D1 H5 T6");
+    ASSERT_TRUE(pc::parse_sb_resources("A240,I7,D3", config));
+    config.model = Model::sbpro;
+    EXPECT_EQ(pc::blaster_text(config), "A240 I7 D3 T4");
+}
+
 class CardTest : public SoundBlasterTest {
   protected:
     void dsp(std::initializer_list<int> bytes) {

@@ -45,11 +45,9 @@ class SoundBlasterTest : public MachineTest {
         reset_audiosbp();
         MachineTest::TearDown();
     }
-    pc::SoundBlaster& attach(pc::SoundBlasterConfig::Model model,
-                             pc::SoundBlasterConfig config = {}) {
+    void attach(pc::SoundBlasterConfig::Model model, pc::SoundBlasterConfig config = {}) {
         config.model = model;
         parts_ = pc::attach_sound_blaster_parts(machine(), config);
-        return *parts_.card;
     }
     pc::SoundBlaster& card() { return *parts_.card; }
     pc::Dma8237& dma() { return *parts_.dma; }

@@ -1,0 +1,84 @@
+#!/usr/bin/env bash
+# The real capture path: a tone played into a PulseAudio null sink reaches Morvane's line
+# input through the sink's monitor, in the window front end on a virtual X server. Frames
+# drawn from sound show in a snapshot taken one second into graphics mode (before any idle
+# message); with the tone stopped the same snapshot is black.
+# Usage: live_capture.sh MORVANE_BINARY. Exit 0 pass, 1 fail, 77 skip.
+set -u
+morvane=$(readlink -f "$1")
+for program in Xvfb pulseaudio pactl paplay sox python3; do
+    command -v "$program" >/dev/null 2>&1 || { echo "skip: $program is not installed"; exit 77; }
+done
+
+work=$(mktemp -d)
+player=""
+cleanup() {
+    [ -n "$player" ] && kill "$player" 2>/dev/null
+    [ -n "${pulse:-}" ] && kill "$pulse" 2>/dev/null
+    [ -n "${xvfb:-}" ] && kill "$xvfb" 2>/dev/null
+    wait 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+export HOME=$work
+export XDG_RUNTIME_DIR=$work/runtime
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+display=":$((200 + RANDOM % 500))"
+Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb=$!
+pulseaudio --daemonize=no --exit-idle-time=-1 -n \
+    --load="module-null-sink sink_name=morvane_e2e" --load=module-native-protocol-unix \
+    >/dev/null 2>&1 &
+pulse=$!
+for _ in $(seq 50); do
+    pactl info >/dev/null 2>&1 && break
+    sleep 0.2
+done
+pactl info >/dev/null 2>&1 || { echo "skip: PulseAudio did not start"; exit 77; }
+pactl set-default-sink morvane_e2e
+
+# Non-black bytes of a snapshot's pixel rows (PNG decoded with zlib; filter bytes ignored).
+lit_bytes() {
+    python3 - "$1" <<'PY'
+import struct, sys, zlib
+data = open(sys.argv[1], 'rb').read()
+i, idat, width = 8, b'', 0
+while i < len(data):
+    length = struct.unpack('>I', data[i:i + 4])[0]
+    kind = data[i + 4:i + 8]
+    if kind == b'IHDR':
+        width = struct.unpack('>I', data[i + 8:i + 12])[0]
+    if kind == b'IDAT':
+        idat += data[i + 8:i + 8 + length]
+    i += 12 + length
+raw = zlib.decompress(idat)
+stride = width * 3 + 1
+print(sum(1 for r in range(0, len(raw), stride) for b in raw[r + 1:r + stride] if b > 16))
+PY
+}
+
+snapshot() {
+    rm -rf "$work/shots"
+    (cd "$work" && DISPLAY=$display timeout 60 "$morvane" -L --line=monitor --snap=3.2 \
+        --out=shots --quit-after=5 >/dev/null 2>&1)
+    local code=$?
+    [ $code -eq 0 ] || { echo "fail: morvane exited with $code"; exit 1; }
+    [ -f "$work/shots/snap-3.2.png" ] || { echo "fail: no snapshot"; exit 1; }
+    lit_bytes "$work/shots/snap-3.2.png"
+}
+
+sox -n -r 44100 -c 2 "$work/tone.wav" synth 30 sine 440 vol 0.8 2>/dev/null
+paplay --device=morvane_e2e "$work/tone.wav" &
+player=$!
+sleep 0.5
+with_tone=$(snapshot)
+kill "$player" 2>/dev/null
+player=""
+sleep 0.5
+silent=$(snapshot)
+echo "lit bytes with the tone: $with_tone, in silence: $silent"
+case "$with_tone$silent" in *[!0-9]*) exit 1 ;; esac
+[ "$with_tone" -gt 2000 ] || { echo "fail: the tone drew nothing"; exit 1; }
+[ "$silent" -lt 200 ] || { echo "fail: silence drew a picture"; exit 1; }
+exit 0

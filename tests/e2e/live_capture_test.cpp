@@ -1,0 +1,22 @@
+// The real audio capture path, end to end (see live_capture.sh).
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <string>
+
+TEST(LiveCapture, ToneThroughAPulseAudioMonitorIsDrawn) {
+    const std::string command = std::string("bash '") + MORVANE_TEST_DATA +
+                                "/../e2e/live_capture.sh' '" MORVANE_BINARY "' 2>&1";
+    std::string output;
+    FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    char buffer[512];
+    while (std::fgets(buffer, sizeof buffer, pipe) != nullptr)
+        output += buffer;
+    const int status = pclose(pipe);
+    const int code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    if (code == 77)
+        GTEST_SKIP() << output;
+    EXPECT_EQ(code, 0) << output;
+}

@@ -1,0 +1,36 @@
+#include "support/run_morvane.h"
+
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+RunResult run_morvane(const std::string& directory, const std::string& arguments) {
+    std::filesystem::create_directories(directory);
+    const std::string command = "cd '" + directory + "' && env -u DISPLAY -u WAYLAND_DISPLAY " +
+                                "SDL_AUDIODRIVER=dummy timeout 300 '" MORVANE_BINARY "' " +
+                                arguments + " 2>/dev/null";
+    RunResult result;
+    std::FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) {
+        return result;
+    }
+    std::array<char, 4096> buffer;
+    std::size_t got;
+    while ((got = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0) {
+        result.output.append(buffer.data(), got);
+    }
+    const int status = pclose(pipe);
+    result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return result;
+}
+
+std::string read_file(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
