@@ -11,12 +11,15 @@ namespace {
 
 constexpr pc::Nanoseconds kRetraceFrame = pc::kSecond / 70;
 
-// This VGA's attribute controller maps text colour i to DAC entry i (the BIOS loads the
-// sixteen text colours into DAC 0..15 when it sets mode 3).
+// The attribute controller's palette after a mode 3 set: text colour i shows DAC entry
+// kTextColourDac[i] (the BIOS loads the 64 EGA colours into DAC 0..63).
 
 struct Rgb {
     std::uint8_t r, g, b;
 };
+
+constexpr std::uint8_t kTextColourDac[16] = {0,  1,  2,  3,  4,  5,  20, 7,
+                                             56, 57, 58, 59, 60, 61, 62, 63};
 
 Rgb dac_colour(const pc::Vga& vga, std::uint8_t index) {
     const auto& entry = vga.dac()[index & vga.pel_mask()];
@@ -34,7 +37,7 @@ void render_text(const pc::Vga& vga, const pc::Mouse* mouse, pc::Nanoseconds now
     out.rgb.resize(static_cast<std::size_t>(out.width) * out.height * 3);
     Rgb colours[16];
     for (int i = 0; i < 16; ++i) {
-        colours[i] = dac_colour(vga, static_cast<std::uint8_t>(i));
+        colours[i] = dac_colour(vga, kTextColourDac[i]);
     }
     const BlinkPhase phase = blink_phase(now);
     const std::uint8_t* cells = vga.video_memory();  // text cells start at 0

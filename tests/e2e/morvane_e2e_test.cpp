@@ -125,6 +125,34 @@ TEST(EndToEnd, HelpStatisticsAndClosingScreens) {
     EXPECT_FALSE(run.output.empty()) << "the closing screen reaches standard output";
 }
 
+TEST(EndToEnd, OptionScreensSwitchEffectsOff) {
+    TempDirectory directory;
+    // Locked, so the display chosen at start-up ("90deg rot. mirror 2", G) stays until the
+    // display option screen switches it off; E is toggled twice, Z is outside the table.
+    const RunResult run =
+        run_morvane(directory.str(),
+                    "-D -D -l --headless --epoch=3 --screens=screens --quit-after=9 "
+                    "--keys=3:f10,3.5:esc,4:f4,4.3:e,4.5:E,4.7:g,4.9:z,5.5:esc,6:f10,6.5:esc");
+    ASSERT_EQ(run.exit_code, 0);
+    const std::vector<std::string> dumps = screens(directory);
+    int before = -1, after = -1, options_last = -1;
+    for (int i = 0; i < static_cast<int>(dumps.size()); ++i) {
+        if (dumps[i].find("Current display= 90deg rot. mirror 2") != std::string::npos)
+            before = i;
+        if (dumps[i].find("Current display= 90deg Kaleidescope") != std::string::npos)
+            after = i;
+        if (dumps[i].find("G:   90deg rot. mirror 2") != std::string::npos)
+            options_last = i;
+    }
+    ASSERT_GE(before, 0) << "statistics screen before the option screen";
+    ASSERT_GT(options_last, before);
+    ASSERT_GT(after, options_last) << "the next enabled display runs after Esc";
+    const std::string& options = dumps[options_last];
+    EXPECT_NE(options.find("E:   Kaleidescope           On"), std::string::npos) << options;
+    EXPECT_NE(options.find("G:   90deg rot. mirror 2       Off"), std::string::npos) << options;
+    EXPECT_EQ(options.find("Z:"), std::string::npos);
+}
+
 TEST(EndToEnd, KeysChangeThePictureAndRunsRepeat) {
     TempDirectory directory;
     const std::string arguments =

@@ -21,6 +21,7 @@ TempDirectory::~TempDirectory() {
 }
 
 void TempDirectory::write(const std::string& name, const std::string& bytes) const {
+    std::filesystem::create_directories((path_ / name).parent_path());
     std::ofstream file(path_ / name, std::ios::binary);
     file << bytes;
 }
