@@ -60,7 +60,8 @@ PY
 
 snapshot() {
     rm -rf "$work/shots"
-    (cd "$work" && DISPLAY=$display timeout 60 "$morvane" -L --line=monitor --snap=3.2 \
+    # SDL loads libdbus, which keeps its allocations until the process ends.
+    (cd "$work" && DISPLAY=$display ASAN_OPTIONS=detect_leaks=0 timeout 60 "$morvane" -L --line=monitor --snap=3.2 \
         --out=shots --quit-after=5 >/dev/null 2>&1)
     local code=$?
     [ $code -eq 0 ] || { echo "fail: morvane exited with $code"; exit 1; }
