@@ -1,5 +1,6 @@
 #include "effects/translate.h"
 
+#include <bit>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -166,8 +167,24 @@ void apply_table() {
     for (int half = 0; half < 2; ++half) {
         const std::uint16_t* const entries = resident_tab[half];
         std::uint8_t* const destination = spare_picture + half * kTableHalfEntries;
-        for (int i = 0; i < kTableHalfEntries; ++i) {
-            destination[i] = source[entries[i]];
+        if constexpr (std::endian::native != std::endian::little) {
+            for (int i = 0; i < kTableHalfEntries; ++i) {
+                destination[i] = source[entries[i]];
+            }
+            continue;
+        }
+        // Eight independent look-ups per pass, stored as one word (little-endian order).
+        static_assert(kTableHalfEntries % 8 == 0);
+        for (int i = 0; i < kTableHalfEntries; i += 8) {
+            const std::uint8_t a = source[entries[i]], b = source[entries[i + 1]];
+            const std::uint8_t c = source[entries[i + 2]], d = source[entries[i + 3]];
+            const std::uint8_t e = source[entries[i + 4]], f = source[entries[i + 5]];
+            const std::uint8_t g = source[entries[i + 6]], h = source[entries[i + 7]];
+            const std::uint64_t packed = std::uint64_t{a} | std::uint64_t{b} << 8 |
+                                         std::uint64_t{c} << 16 | std::uint64_t{d} << 24 |
+                                         std::uint64_t{e} << 32 | std::uint64_t{f} << 40 |
+                                         std::uint64_t{g} << 48 | std::uint64_t{h} << 56;
+            std::memcpy(destination + i, &packed, sizeof packed);
         }
     }
     swap_pictures();
