@@ -7,8 +7,6 @@
 #include "audio/audio.h"
 #include "audio/trigger.h"
 #include "config/settings.h"
-#include "pc/dos.h"
-#include "pc/machine.h"
 #include "pc/services.h"
 #include "platform/pc_services.h"
 #include "screens/screens.h"
@@ -206,7 +204,7 @@ void unmask_irq() {
 // Shrinks a DOS block in place (int 21h function 4Ah).
 bool dos_shrink(std::uint16_t segment, std::uint16_t paragraphs) {
     std::uint16_t largest = 0;
-    return pc::machine().dos().resize(segment, paragraphs, &largest);
+    return dos_resize(segment, paragraphs, &largest);
 }
 
 [[noreturn]] void no_page_safe_ring() {

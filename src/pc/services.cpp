@@ -271,6 +271,10 @@ bool dos_free(std::uint16_t segment) {
     return pc::machine().dos().free(segment);
 }
 
+bool dos_resize(std::uint16_t segment, std::uint16_t paragraphs, std::uint16_t* largest) {
+    return pc::machine().dos().resize(segment, paragraphs, largest);
+}
+
 std::uint8_t* real_pointer(std::uint16_t segment, std::uint16_t offset) {
     const std::uint32_t address = pc::PhysicalMemory::linear(segment, offset);
     if (address >= pc::PhysicalMemory::kSize)

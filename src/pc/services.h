@@ -58,6 +58,8 @@ std::vector<std::string> dos_find_files(const char* pattern);
 const char* dos_getenv(const char* name);
 std::uint16_t dos_allocate(std::uint16_t paragraphs, std::uint16_t* largest);
 bool dos_free(std::uint16_t segment);
+// Resizes a block in place (int 21h 4Ah); false with `largest` set when it cannot grow.
+bool dos_resize(std::uint16_t segment, std::uint16_t paragraphs, std::uint16_t* largest);
 std::uint8_t* real_pointer(std::uint16_t segment, std::uint16_t offset);
 
 // Process end: runs the exit list, then ends with `code`.
