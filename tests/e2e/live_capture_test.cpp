@@ -6,6 +6,10 @@
 #include <string>
 
 TEST(LiveCapture, ToneThroughAPulseAudioMonitorIsDrawn) {
+#ifdef MORVANE_SANITIZED
+    GTEST_SKIP() << "a real-time test: the sanitized binary is too slow to keep up; the plain "
+                    "build runs it";
+#endif
     const std::string command = std::string("bash '") + MORVANE_TEST_DATA +
                                 "/../e2e/live_capture.sh' '" MORVANE_BINARY "' 2>&1";
     std::string output;
