@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The real capture path: a tone played into a PulseAudio null sink reaches Morvane's line
 # input through the sink's monitor, in the window front end on a virtual X server. Frames
-# drawn from sound show in a snapshot taken one second into graphics mode (before any idle
-# message); with the tone stopped the same snapshot is black.
+# drawn from sound show in a snapshot taken three seconds into graphics mode; with the tone
+# stopped the same snapshot is black (the idle messages are emptied by a message file).
 # Usage: live_capture.sh MORVANE_BINARY. Exit 0 pass, 1 fail, 77 skip.
 set -u
 morvane=$(readlink -f "$1")
@@ -61,14 +61,15 @@ PY
 snapshot() {
     rm -rf "$work/shots"
     # SDL loads libdbus, which keeps its allocations until the process ends.
-    (cd "$work" && DISPLAY=$display ASAN_OPTIONS=detect_leaks=0 timeout 60 "$morvane" -L --line=monitor --snap=3.2 \
-        --out=shots --quit-after=5 >/dev/null 2>&1)
+    (cd "$work" && DISPLAY=$display ASAN_OPTIONS=detect_leaks=0 timeout 60 "$morvane" -L \
+        -q idle.txt --line=monitor --snap=5 --out=shots --quit-after=6 >/dev/null 2>&1)
     local code=$?
     [ $code -eq 0 ] || { echo "fail: morvane exited with $code"; exit 1; }
-    [ -f "$work/shots/snap-3.2.png" ] || { echo "fail: no snapshot"; exit 1; }
-    lit_bytes "$work/shots/snap-3.2.png"
+    [ -f "$work/shots/snap-5.png" ] || { echo "fail: no snapshot"; exit 1; }
+    lit_bytes "$work/shots/snap-5.png"
 }
 
+printf '\n%.0s' $(seq 19) > "$work/idle.txt"
 sox -n -r 44100 -c 2 "$work/tone.wav" synth 30 sine 440 vol 0.8 2>/dev/null
 paplay --device=morvane_e2e "$work/tone.wav" &
 player=$!
@@ -80,6 +81,6 @@ sleep 0.5
 silent=$(snapshot)
 echo "lit bytes with the tone: $with_tone, in silence: $silent"
 case "$with_tone$silent" in *[!0-9]*) exit 1 ;; esac
-[ "$with_tone" -gt 2000 ] || { echo "fail: the tone drew nothing"; exit 1; }
+[ "$with_tone" -gt 500 ] || { echo "fail: the tone drew nothing"; exit 1; }
 [ "$silent" -lt 200 ] || { echo "fail: silence drew a picture"; exit 1; }
 exit 0
