@@ -128,6 +128,17 @@ bool Dma8237::accepts_writes(const Channel& ch) const {
     return !ch.masked && (ch.mode & kModeTransferMask) == kModeWriteToMemory;
 }
 
+// One transfer done: the address moves on and the count runs down to terminal count.
+void Dma8237::step(Channel& ch) {
+    ch.address =
+        static_cast<std::uint16_t>((ch.mode & kModeDecrement) ? ch.address - 1 : ch.address + 1);
+    if (ch.count == 0) {
+        reach_terminal_count(ch);
+    } else {
+        --ch.count;
+    }
+}
+
 void Dma8237::reach_terminal_count(Channel& ch) {
     ch.terminal_count = true;
     if (ch.mode & kModeAutoInit) {
@@ -149,13 +160,7 @@ std::size_t Dma8237::transfer_to_memory(int channel, const std::uint8_t* bytes, 
         if (linear < PhysicalMemory::kSize)
             *memory_.at(linear) = bytes[done];
         ++done;
-        ch.address = static_cast<std::uint16_t>((ch.mode & kModeDecrement) ? ch.address - 1
-                                                                           : ch.address + 1);
-        if (ch.count == 0) {
-            reach_terminal_count(ch);
-        } else {
-            --ch.count;
-        }
+        step(ch);
     }
     return done;
 }
@@ -176,13 +181,7 @@ std::size_t Dma8237::transfer_words_to_memory(int channel, const std::uint16_t* 
             *memory_.at(linear + 1) = static_cast<std::uint8_t>(words[done] >> 8);
         }
         ++done;
-        ch.address = static_cast<std::uint16_t>((ch.mode & kModeDecrement) ? ch.address - 1
-                                                                           : ch.address + 1);
-        if (ch.count == 0) {
-            reach_terminal_count(ch);
-        } else {
-            --ch.count;
-        }
+        step(ch);
     }
     return done;
 }

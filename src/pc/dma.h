@@ -48,6 +48,7 @@ class Dma8237 : public IoDevice, public TimedDevice {
 
   private:
     bool accepts_writes(const Channel& ch) const;
+    void step(Channel& ch);
     void reach_terminal_count(Channel& ch);
     void register_write(int controller, int reg, std::uint8_t value);
     std::uint8_t register_read(int controller, int reg);

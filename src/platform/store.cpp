@@ -44,32 +44,36 @@ StoreHandle store_alloc(std::uint32_t size) {
     return pc::block_manager().allocate(size);
 }
 
-int store_copy_in(StoreHandle handle, std::uint16_t offset, const void* source,
-                  std::uint16_t length) {
+namespace {
+// Copies between a block and memory; refused (1) when the store is not available or the
+// range is not inside the block.
+int copy_block(StoreHandle handle, std::uint16_t offset, std::uint16_t length, bool into_block,
+               void* memory) {
     if (!store_available)
         return 1;
     pc::BlockManager& manager = pc::block_manager();
     std::uint8_t* const block = lock_range(manager, handle, offset, length);
     if (block == nullptr)
         return 1;
-    if (length > 0)
-        std::memcpy(block + offset, source, length);
-    manager.unlock(handle, true);
+    if (length > 0) {
+        if (into_block)
+            std::memcpy(block + offset, memory, length);
+        else
+            std::memcpy(memory, block + offset, length);
+    }
+    manager.unlock(handle, into_block);
     return 0;
+}
+}  // namespace
+
+int store_copy_in(StoreHandle handle, std::uint16_t offset, const void* source,
+                  std::uint16_t length) {
+    return copy_block(handle, offset, length, true, const_cast<void*>(source));
 }
 
 int store_copy_out(void* destination, StoreHandle handle, std::uint16_t offset,
                    std::uint16_t length) {
-    if (!store_available)
-        return 1;
-    pc::BlockManager& manager = pc::block_manager();
-    std::uint8_t* const block = lock_range(manager, handle, offset, length);
-    if (block == nullptr)
-        return 1;
-    if (length > 0)
-        std::memcpy(destination, block + offset, length);
-    manager.unlock(handle, true);
-    return 0;
+    return copy_block(handle, offset, length, false, destination);
 }
 
 int store_free(StoreHandle handle) {
