@@ -15,6 +15,9 @@ rows). Lines starting with '@' are directives or comments:
                         foreground COLOUR
   @scroll NAME LINES W  the file is a list of LINES text lines of at most W columns
                         (no markup) that becomes `const char NAME[LINES][W + 1]`
+  @glyphs NAME W H N    the file holds N pictures of H lines of at most W columns (no
+                        markup, shorter lines padded with spaces), one after the other;
+                        they become `const std::uint8_t NAME[N][H][W]` of characters
   @ anything else       comment
 
 Characters are written as their code page 437 look-alikes in UTF-8 (box drawing, blocks,
@@ -223,6 +226,9 @@ def read_screen(path):
             elif words and words[0] == "scroll":
                 return ("scroll", words[1], read_scroll(path, lines, int(words[2]),
                                                         int(words[3])))
+            elif words and words[0] == "glyphs":
+                return ("glyphs", words[1], read_glyphs(path, lines, int(words[2]),
+                                                        int(words[3]), int(words[4])))
             continue
         cells, attribute = parse_row(line, attribute, where)
         rows.append(cells)
@@ -259,6 +265,22 @@ def read_scroll(path, lines, count, width):
     return (count, width, result)
 
 
+def read_glyphs(path, lines, width, height, count):
+    text = [line for line in lines if not line.startswith("@")]
+    if len(text) != count * height:
+        raise SourceError(f"{path}: {len(text)} lines, {count * height} expected")
+    glyphs = []
+    for first in range(0, len(text), height):
+        rows = []
+        for number in range(first, first + height):
+            line = text[number].rstrip()
+            if len(line) > width:
+                raise SourceError(f"{path}: picture line {number + 1} is wider than {width} columns")
+            rows.append(bytes(cp437(ch, f"{path}:{number + 1}") for ch in line.ljust(width)))
+        glyphs.append(rows)
+    return (count, height, width, glyphs)
+
+
 def byte_lines(data, indent="    "):
     out = []
     for start in range(0, len(data), 16):
@@ -277,6 +299,15 @@ def write_cpp(output, items):
     for kind, name, payload in items:
         if kind == "screen":
             parts.append(f"const PackedScreen {name}{{{name}_bytes, {len(payload)}}};")
+        elif kind == "glyphs":
+            count, height, width, glyphs = payload
+            parts.append(f"const std::uint8_t {name}[{count}][{height}][{width}] = {{")
+            for rows in glyphs:
+                parts.append("    {")
+                for row in rows:
+                    parts.append("        {" + ", ".join(f"0x{b:02X}" for b in row) + "},")
+                parts.append("    },")
+            parts.append("};")
         else:
             count, width, lines = payload
             parts.append(f"const char {name}[{count}][{width + 1}] = {{")
@@ -299,6 +330,10 @@ ANSI = [0, 4, 2, 6, 1, 5, 3, 7]
 
 def preview(path, colour):
     kind, name, data = read_screen(path)
+    if kind == "glyphs":
+        for rows in data[3]:
+            print("\n".join(row.decode("cp437") for row in rows) + "\n")
+        return
     if kind != "screen":
         print("\n".join(line.decode("cp437") for line in data[2]))
         return

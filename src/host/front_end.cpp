@@ -71,6 +71,23 @@ void FrontEnd::push_key(pc::Machine& machine, std::uint16_t code) {
     last_key_time_ = machine.clock().now();
 }
 
+// Scripted mouse events move the pointer and set the left button; like a key, each one
+// counts as the user's input, so no Enter is typed for a screen that is being clicked.
+void FrontEnd::deliver_mouse(pc::Machine& machine, pc::Nanoseconds now) {
+    while (next_mouse_ < options_.mouse_events.size() &&
+           options_.mouse_events[next_mouse_].time <= now) {
+        const ScriptedMouse& event = options_.mouse_events[next_mouse_++];
+        machine.mouse().set_position(event.x, event.y);
+        if (event.action == ScriptedMouse::Action::press) {
+            machine.mouse().set_buttons(static_cast<std::uint16_t>(machine.mouse().buttons() | 1));
+        } else if (event.action == ScriptedMouse::Action::release) {
+            machine.mouse().set_buttons(
+                static_cast<std::uint16_t>(machine.mouse().buttons() & ~1u));
+        }
+        last_key_time_ = now;
+    }
+}
+
 const Picture& FrontEnd::rendered(pc::Machine& machine, pc::Nanoseconds now) {
     const std::uint64_t changes = machine.vga().change_count();
     if (picture_time_ == pc::kNever || changes != picture_changes_ ||
@@ -120,6 +137,7 @@ void FrontEnd::poll(pc::Machine& machine) {
         push_key(machine, options_.keys[next_key_].code);
         ++next_key_;
     }
+    deliver_mouse(machine, now);
     if ((options_.quit_after_given && now >= options_.quit_after) || quit_signal != 0) {
         quitting_ = true;
     }

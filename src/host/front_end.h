@@ -46,6 +46,7 @@ class FrontEnd : public pc::HostHooks {
 
   private:
     void push_key(pc::Machine& machine, std::uint16_t code);
+    void deliver_mouse(pc::Machine& machine, pc::Nanoseconds now);
     void dump_screen(pc::Machine& machine);
     void take_snapshots(pc::Machine& machine, pc::Nanoseconds now);
     void write_video_frames(pc::Machine& machine, pc::Nanoseconds now);
@@ -54,6 +55,7 @@ class FrontEnd : public pc::HostHooks {
     HostOptions options_;
     std::unique_ptr<Window> window_;
     std::size_t next_key_ = 0;
+    std::size_t next_mouse_ = 0;
     std::uint64_t keys_pushed_ = 0;
     bool quitting_ = false;
     bool quit_key_sent_ = false;

@@ -105,7 +105,7 @@ bool parse_host_options(const std::vector<std::string>& args, HostOptions& optio
         constexpr const char* kValued[] = {"keys",      "quit-after", "snap",  "out",   "screens",
                                            "record",    "fps",        "scale", "epoch", "cpu",
                                            "vga-speed", "card",       "sb",    "line",  "mic"};
-        bool valued = false;
+        bool valued = name == "mouse";
         for (const char* known_name : kValued) {
             valued = valued || name == known_name;
         }
@@ -125,6 +125,12 @@ bool parse_host_options(const std::vector<std::string>& args, HostOptions& optio
                 return false;
             }
             options.keys.insert(options.keys.end(), keys.begin(), keys.end());
+        } else if (name == "mouse") {
+            std::string why;
+            if (!parse_mouse_script(value, options.mouse_events, why)) {
+                error = "--mouse: " + why;
+                return false;
+            }
         } else if (name == "quit-after") {
             const auto time = parse_seconds(value);
             if (!time) {
@@ -227,6 +233,9 @@ std::string help_text(const std::string& program) {
            "Host options (--name or --name=value):\n"
            "  --headless            no window: virtual time, deterministic output\n"
            "  --keys=T:KEY,...      type keys at virtual times, e.g. 1.5:w,3:alt+c,6:esc\n"
+           "  --mouse=T:X,Y[,ACTION],...  mouse at virtual times in the driver's 640x200\n"
+           "                        grid (text cell X/8, Y/8); ACTION move (default), press,\n"
+           "                        release or click, e.g. 2:572,24,click\n"
            "  --quit-after=SECONDS  end the run (Esc, then keys for the closing screens)\n"
            "  --snap=T1,T2,...      PNG snapshots at those times (OUT/snap-T.png)\n"
            "  --out=DIR             directory for snapshots (default .)\n"

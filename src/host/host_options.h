@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "host/key_names.h"
+#include "host/mouse_script.h"
 #include "pc/machine.h"
 #include "pc/sound_blaster.h"
 
@@ -20,6 +21,7 @@ struct SnapTime {
 struct HostOptions {
     bool headless = false;
     std::vector<ScriptedKey> keys;
+    std::vector<ScriptedMouse> mouse_events;
     bool quit_after_given = false;
     pc::Nanoseconds quit_after = 0;
     std::vector<SnapTime> snaps;

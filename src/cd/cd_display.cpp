@@ -1,0 +1,208 @@
+// The CD half of the CD screen: the display of track and time, the track buttons' labels,
+// the two-digit track entry and the player buttons M..S.
+#include <cstdio>
+
+#include "audio/audio.h"
+#include "cd/cd_audio.h"
+#include "cd/cd_screen.h"
+#include "pc/services.h"
+
+namespace {
+
+constexpr std::uint32_t kUpdateTicks = 5;
+constexpr int kNoDiscRetry = 1;  // the countdown value from which the disc is checked again
+constexpr int kStopCountdown = 60;
+constexpr int kPlaySymbolColumn = 44;
+constexpr int kTrackCountColumn = 77;
+constexpr int kTracksPerRow = 10;
+constexpr int kEscape = 27;
+constexpr int kEnter = 13;
+
+int from_bcd(std::uint8_t value) {
+    return (value >> 4) * 10 + (value & 0x0F);
+}
+
+int capped(int value) {
+    return value > 99 ? 99 : value;
+}
+
+void draw_play_symbol(const char* symbol) {
+    draw_text_at(kPlaySymbolColumn, kCdDisplayRow, symbol);
+}
+
+// Labels the track buttons of the tracks 1..highest (up to 20), and writes the number of
+// tracks at the right of the grid when there are more than 20; 0 blanks them all.
+void draw_track_labels(int highest) {
+    for (int track = 1; track <= 2 * kTracksPerRow; ++track) {
+        char label[3] = "  ";
+        if (track <= highest) {
+            std::snprintf(label, sizeof label, "%2d", track);
+        }
+        const int row = kTrackLabelRow + (track > kTracksPerRow ? 2 : 0);
+        draw_text_at(kTrackColumn + 3 * ((track - 1) % kTracksPerRow), row, label);
+    }
+    char count[3] = "  ";
+    if (highest > 2 * kTracksPerRow) {
+        std::snprintf(count, sizeof count, "%2d", capped(highest));
+    }
+    draw_text_at(kTrackCountColumn, kTrackCountRow, count);
+}
+
+// Track and time of the play in progress: track, minutes and seconds within the track.
+void draw_play_position(std::uint16_t status) {
+    CdQChannel q{};
+    cd_qchannel(cd_screen.drive, q);
+    for (int row = kCdDisplayRow; row < kCdDisplayRow + 3; ++row) {
+        draw_text_at(kTrackColumn, row, "                              ");
+    }
+    draw_text_at(67, kCdDisplayRow, "\xFE");
+    draw_text_at(67, kCdDisplayRow + 1, "\xFE");
+    draw_play_symbol((status & cd_paused) != 0 ? "\xDD\xDE" : " \x10");
+    draw_two_digits(kTrackColumn, capped(from_bcd(q.track)));
+    draw_two_digits(kMinuteColumn, capped(q.minute));
+    draw_two_digits(kSecondColumn, capped(q.second));
+}
+
+// Reads the Q-channel position: the track (BCD-decoded) and the seconds into it.
+void read_position(int& track, int& seconds, bool& near_start) {
+    CdQChannel q{};
+    cd_qchannel(cd_screen.drive, q);
+    track = from_bcd(q.track);
+    seconds = q.minute * 60 + q.second;
+    near_start = q.minute == 0 && q.second <= 2;
+}
+
+void play(int track, int offset_seconds) {
+    cd_countdown = 0;
+    cd_play_track(cd_screen.drive, track, offset_seconds);
+}
+
+}  // namespace
+
+void cd_display_update() {
+    const std::uint32_t now = bios_ticks();
+    // The tick count restarts at midnight: a count below the last one is a new day.
+    if (!cd_screen.update_now && now >= cd_screen.last_update &&
+        now - cd_screen.last_update < kUpdateTicks) {
+        return;
+    }
+    cd_screen.update_now = false;
+    cd_screen.last_update = now;
+    const int drive = cd_screen.drive;
+    cd_build_table(drive);
+    if (cd_countdown > kNoDiscRetry) {
+        --cd_countdown;
+    }
+    if (cd_countdown <= kNoDiscRetry && cd_disc_info_retry(drive) == 0) {
+        draw_caption(caption_no_disc);
+        cd_highest_track = -1;
+        draw_play_symbol("  ");
+        draw_track_labels(0);
+        return;
+    }
+    if (cd_highest_track == -1) {
+        CdDiscInfo info{};
+        cd_disc_info(drive, info);
+        if (info.highest_track != 0) {
+            cd_highest_track = info.highest_track;
+            draw_track_labels(cd_highest_track);
+            cd_countdown = 0;
+        }
+    }
+    const std::uint16_t status = cd_status(drive);
+    if (cd_countdown == 0 && (status & (cd_playing | cd_paused)) != 0) {
+        draw_play_position(status);
+        return;
+    }
+    if (cd_countdown == 0) {
+        cd_countdown = 1;
+    }
+    draw_caption(caption_stopped);
+    draw_play_symbol("  ");
+}
+
+void track_entry() {
+    if (cd_present == 0 || cd_highest_track <= 0) {
+        return;
+    }
+    draw_caption(caption_track_entry);
+    int number = 0;
+    for (;;) {
+        int left = 0, right = 0;
+        if (measure_levels(left, right) != 0) {
+            draw_vu(left, kVuLeftRow);
+            draw_vu(right, kVuRightRow);
+        }
+        if (!bios_key_ready()) {
+            continue;
+        }
+        const int key = bios_read_key() & 0xFF;
+        if (key == kEscape) {
+            return;
+        }
+        if (key == kEnter) {
+            if (number >= 1 && number <= cd_highest_track) {
+                cd_build_table(cd_screen.drive);
+                play(number, 0);
+            }
+            return;
+        }
+        if (key >= '0' && key <= '9') {
+            number = (number % 10) * 10 + (key - '0');
+            draw_two_digits(kTrackColumn, number);
+        }
+    }
+}
+
+void cd_action(char letter, int track) {
+    const int drive = cd_screen.drive;
+    if (letter != 'R' && letter != 'S') {
+        cd_countdown = 0;
+    }
+    cd_build_table(drive);
+    int current = 0, seconds = 0;
+    bool near_start = false;
+    switch (letter) {
+        case 'M': {
+            const std::uint16_t status = cd_status(drive);
+            if ((status & cd_paused) != 0) {
+                cd_resume(drive);
+            } else if ((status & cd_playing) != 0) {
+                cd_pause(drive);
+            } else {
+                play(1, 0);
+            }
+            break;
+        }
+        case 'N':
+            read_position(current, seconds, near_start);
+            play(near_start ? current - 1 : current, 0);
+            break;
+        case 'O':
+            read_position(current, seconds, near_start);
+            play(current + 1, 0);
+            break;
+        case 'P':
+        case 'Q':
+            read_position(current, seconds, near_start);
+            play(current, letter == 'P' ? seconds - 15 : seconds + 15);
+            break;
+        case 'R':
+            if ((cd_status(drive) & (cd_playing | cd_paused)) != 0) {
+                cd_stop(drive);
+                cd_reset(drive);
+                cd_countdown = kStopCountdown;
+            } else {
+                cd_eject(drive);
+            }
+            break;
+        case 'S':
+            track_entry();
+            break;
+        case '-':
+            play(track, 0);
+            break;
+        default:
+            break;
+    }
+}
