@@ -56,11 +56,11 @@ TEST(CdScreenEndToEnd, MouseClicksChangeTheMixerAndExitLeaves) {
     TempDirectory directory;
     // C at 3 s; treble up clicked twice (cell 62,13), a key to dump the screen, then a click
     // on Exit (cell 72,3); the run goes on in graphics mode until it is ended.
-    const RunResult run =
-        run_morvane(directory.str(),
-                    "--headless --epoch=0 --no-vesa --screens=screens --snap=3.4,4.5 --quit-after=7 "
-                    "--keys=3:c,3.9:x "
-                    "--mouse=3.5:500,108,click,3.7:500,108,click,4.2:580,28,click");
+    const RunResult run = run_morvane(
+        directory.str(),
+        "--headless --epoch=0 --no-vesa --screens=screens --snap=3.4,4.5 --quit-after=7 "
+        "--keys=3:c,3.9:x "
+        "--mouse=3.5:500,108,click,3.7:500,108,click,4.2:580,28,click");
     ASSERT_EQ(run.exit_code, 0) << run.output;
     const std::vector<std::string> screens = cd_screens(directory);
     ASSERT_GE(screens.size(), 2u);
