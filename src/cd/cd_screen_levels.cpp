@@ -1,7 +1,5 @@
 // The CD screen's mixer half: VU meters, level bars, treble and bass, and the input and
 // level buttons B..L, all through the audio driver's mixer entries.
-#include <cstdio>
-
 #include "audio/audio.h"
 #include "audio/audiosbp.h"
 #include "cd/cd_screen.h"
