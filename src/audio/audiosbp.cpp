@@ -716,8 +716,6 @@ void sbp_select_input(int source) {
 // ---------------------------------------------------------------------------------------
 // Probe
 
-namespace {
-
 void read_blaster(int& base, int& dma8, int& irq, int& dma16) {
     const char* blaster = dos_getenv("BLASTER");
     if (blaster == nullptr)
@@ -747,12 +745,10 @@ void read_blaster(int& base, int& dma8, int& irq, int& dma16) {
     }
 }
 
-}  // namespace
-
 int sbpro_init() {
     int base = 0x220, irq = 5, dma8 = 1, dma16 = 5;
     if (settings.audio_port)
-        base = settings.audio_port;
+        base = static_cast<std::uint16_t>(settings.audio_port);  // ports from 8000h up too
     if (settings.audio_irq)
         irq = settings.audio_irq;
     if (settings.audio_dma)
@@ -762,7 +758,7 @@ int sbpro_init() {
     read_blaster(base, dma8, irq, dma16);
 
     text_goto(23, 17);
-    cprintf("%x", base);
+    cprintf("%x", static_cast<unsigned>(base) & 0xFFFFu);  // a port is 16 bits wide
     text_goto(33, 17);
     cprintf("%d", dma8);
     text_goto(42, 17);

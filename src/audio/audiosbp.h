@@ -67,6 +67,9 @@ struct SbState {
 extern SbState sbp;
 
 // Entry points of the audio driver table.
+// The A (hex port), D, I and H values of the BLASTER variable over the given ones; letters
+// it does not hold leave their value as it was.
+void read_blaster(int& base, int& dma8, int& irq, int& dma16);
 int sbpro_init();
 void sbp_stop();
 void sbp_start();

@@ -1,11 +1,15 @@
-// Saved settings lines: the [oldini] entries of the INI file, applying one, and appending
+// Saved settings lines: the [oldini] entries of the INI file, applying one, and adding
 // the current settings as a new one (key I).
 #include "config/saved_settings.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "config/ini.h"
 #include "config/settings.h"
@@ -109,39 +113,86 @@ void show_and_wait() {
     delay_ms(500);
 }
 
-// Readies the end of the file for a record: a DOS end-of-file mark (Ctrl-Z) left by an
-// editor is removed, as the DOS library's text append did, since the reader would stop there
-// and never see the record. True when the file then does not end with a line feed.
-bool needs_line_feed(std::FILE* file) {
-    if (std::fseek(file, 0, SEEK_END) != 0) {
-        return false;
-    }
-    long size = std::ftell(file);
-    while (size > 0 && std::fseek(file, size - 1, SEEK_SET) == 0) {
-        const int last = std::fgetc(file);
-        if (last != 0x1A) {
-            return last != '\n';
+// Writes all of `text` at `offset`; false on any failure.
+bool write_all_at(int descriptor, const char* text, std::size_t length, off_t offset) {
+    while (length > 0) {
+        const ssize_t written = pwrite(descriptor, text, length, offset);
+        if (written < 0 && errno == EINTR) {
+            continue;
         }
-        if (ftruncate(fileno(file), size - 1) != 0) {
+        if (written <= 0) {
             return false;
         }
-        --size;
+        text += written;
+        length -= static_cast<std::size_t>(written);
+        offset += written;
     }
-    return false;
+    return true;
 }
 
-// Appends `text` with one write; on failure the file is cut back to its old length so no
-// half record stays behind.
-bool append_record(std::FILE* file, const char* text, std::size_t length) {
-    std::fseek(file, 0, SEEK_END);
-    const long size = std::ftell(file);
-    const bool written = std::fwrite(text, 1, length, file) == length;
-    if (!written && size >= 0) {
-        if (ftruncate(fileno(file), size) != 0) {
-            // Nothing more can be done; the record is reported as not written either way.
-        }
+enum class WriteOutcome { written, unchanged, damaged };
+
+// Replaces the bytes from `at` to the end of the file (`tail`, the old end) by `text`. The
+// part that grows the file goes first and is cut back if it fails (a full disk); only then
+// are the old bytes overwritten, which takes no new space. So the file ends either as it was
+// or with all of `text`.
+WriteOutcome replace_end(int descriptor, off_t at, const std::string& tail,
+                         const std::string& text) {
+    const off_t size = at + static_cast<off_t>(tail.size());
+    const std::size_t overlap = std::min(tail.size(), text.size());
+    if (text.size() > overlap &&
+        !write_all_at(descriptor, text.data() + overlap, text.size() - overlap, size)) {
+        return ftruncate(descriptor, size) == 0 ? WriteOutcome::unchanged : WriteOutcome::damaged;
     }
-    return written;
+    if (!write_all_at(descriptor, text.data(), overlap, at)) {
+        const bool restored = write_all_at(descriptor, tail.data(), tail.size(), at) &&
+                              ftruncate(descriptor, size) == 0;
+        return restored ? WriteOutcome::unchanged : WriteOutcome::damaged;
+    }
+    if (text.size() < tail.size() &&
+        ftruncate(descriptor, at + static_cast<off_t>(text.size())) != 0) {
+        return WriteOutcome::damaged;
+    }
+    return WriteOutcome::written;
+}
+
+// Puts `record` where the reader will find it: before the first Ctrl-Z, which ends the file
+// for the reader. Whatever follows the mark is kept after the record; marks alone at the end
+// are dropped, as the DOS library's text append did. A line feed goes first when the text
+// before does not end with one, so the header starts a line.
+WriteOutcome insert_record(std::FILE* file, const std::string& record) {
+    struct stat status {};
+    if (fstat(fileno(file), &status) != 0 || !S_ISREG(status.st_mode)) {
+        return WriteOutcome::unchanged;  // a device or pipe: nothing to place a record in
+    }
+    std::string contents(static_cast<std::size_t>(status.st_size), '\0');
+    contents.resize(std::fread(contents.data(), 1, contents.size(), file));
+    if (std::ferror(file)) {
+        return WriteOutcome::unchanged;
+    }
+    const std::size_t mark = std::min(contents.find('\x1a'), contents.size());
+    const std::string tail = contents.substr(mark);
+    std::string text = mark > 0 && contents[mark - 1] != '\n' ? "\n" + record : record;
+    if (tail.find_first_not_of('\x1a') != std::string::npos) {
+        text += tail;
+    }
+    return replace_end(fileno(file), static_cast<off_t>(mark), tail, text);
+}
+
+// The INI file in the current directory for reading and writing, created when missing.
+std::FILE* open_ini_for_update() {
+    if (std::FILE* file = dos_fopen(kIniFile, "r+b")) {
+        return file;
+    }
+    if (errno != ENOENT) {
+        return nullptr;
+    }
+    std::FILE* created = dos_fopen(kIniFile, "ab");
+    if (created == nullptr) {
+        return nullptr;
+    }
+    std::fclose(created);
+    return dos_fopen(kIniFile, "r+b");
 }
 
 }  // namespace
@@ -249,13 +300,12 @@ void apply_startup_saved() {
 }
 
 void write_saved_setting() {
-    std::FILE* file = dos_fopen(kIniFile, "a+b");
+    std::FILE* file = open_ini_for_update();
     if (file == nullptr) {
         stamp_text(0, 0, 2, 255, "Cannot open INI");
         show_and_wait();
         return;
     }
-    std::setvbuf(file, nullptr, _IONBF, 0);  // the record goes out in one write
     std::memset(work_picture, 0, kPictureSize);
     stamp_text(0, 0, 2, 255, "Adding to inifile");
     if (saved_count >= kSavedSlots) {
@@ -268,17 +318,18 @@ void write_saved_setting() {
     capture(entry);
     char line[kSavedValues * 8];
     format_saved_line(entry, line, sizeof line);
-    char record[sizeof line + 64];
-    const int length = std::snprintf(record, sizeof record,
-                                     "%s[oldini]\n; Auto Added from Morvane v5.3\noldini=%s\n\n",
-                                     needs_line_feed(file) ? "\n" : "", line);
-    const bool written = length > 0 && length < static_cast<int>(sizeof record) &&
-                         append_record(file, record, static_cast<std::size_t>(length));
-    const bool closed = std::fclose(file) == 0;
-    if (written && closed) {
+    const std::string record =
+        std::string("[oldini]\n; Auto Added from Morvane v5.3\noldini=") + line + "\n\n";
+    WriteOutcome outcome = insert_record(file, record);
+    if (std::fclose(file) != 0 && outcome == WriteOutcome::written) {
+        outcome = WriteOutcome::damaged;  // the data may not have reached the file
+    }
+    if (outcome == WriteOutcome::written) {
         saved_settings[saved_count++] = entry;
     } else {
         stamp_text(0, 30, 2, 255, "Cannot write INI");
+        stamp_text(0, 60, 2, 255,
+                   outcome == WriteOutcome::damaged ? "INI may be damaged" : "INI left unchanged");
     }
     show_and_wait();
 }

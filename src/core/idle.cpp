@@ -32,33 +32,47 @@ void put_pixel(std::int32_t row, std::int32_t column, std::uint8_t colour) {
     }
 }
 
-// Reads one line as the run-time library's text mode does: CR before LF dropped, Ctrl-Z
-// ends the file. Returns false at the end of the file with nothing read.
-bool read_text_line(std::FILE* file, char* line, int capacity, bool& ended_by_newline) {
-    int length = 0;
-    ended_by_newline = false;
-    while (length < capacity - 1) {
-        int c = std::fgetc(file);
-        if (c == EOF || c == 0x1A) {
-            break;
-        }
-        if (c == '\r') {
-            const int next = std::fgetc(file);
-            if (next == '\n') {
-                c = '\n';
-            } else if (next != EOF) {
-                std::ungetc(next, file);
+// Reads text lines as the run-time library's text mode does: CR before LF dropped, and
+// Ctrl-Z ends the file like its real end, so nothing after it is read.
+class TextLineReader {
+  public:
+    explicit TextLineReader(std::FILE* file) : file_(file) {}
+
+    // Reads up to capacity - 1 characters, through a line feed if one comes first. Returns
+    // the number read (NULs included), 0 at the end of the file.
+    int read(char* line, int capacity, bool& ended_by_newline) {
+        int length = 0;
+        ended_by_newline = false;
+        while (!ended_ && length < capacity - 1) {
+            int c = std::fgetc(file_);
+            if (c == EOF || c == 0x1A) {
+                ended_ = true;
+                break;
+            }
+            if (c == '\r') {
+                const int next = std::fgetc(file_);
+                if (next == '\n') {
+                    c = '\n';
+                } else if (next != EOF) {
+                    std::ungetc(next, file_);
+                }
+            }
+            line[length++] = static_cast<char>(c);
+            if (c == '\n') {
+                ended_by_newline = true;
+                break;
             }
         }
-        line[length++] = static_cast<char>(c);
-        if (c == '\n') {
-            ended_by_newline = true;
-            break;
-        }
+        line[length] = '\0';
+        return length;
     }
-    line[length] = '\0';
-    return length > 0;
-}
+
+    bool ended() const { return ended_; }
+
+  private:
+    std::FILE* file_;
+    bool ended_ = false;
+};
 
 }  // namespace
 
@@ -106,16 +120,17 @@ int load_idle_messages(const char* file_name) {
     if (file == nullptr) {
         return 0;
     }
+    TextLineReader reader(file);
     char line[kFileLineLength + 1];
     bool ended_by_newline = false;
     for (int entry = 0; entry < kFileLines; ++entry) {
-        if (!read_text_line(file, line, sizeof line, ended_by_newline)) {
-            break;
+        const int length = reader.read(line, sizeof line, ended_by_newline);
+        if (length == 0 || (!ended_by_newline && reader.ended())) {
+            break;  // the end, or a last line without a newline, which is not used
         }
-        if (!ended_by_newline && std::feof(file)) {
-            break;  // a last line without a newline is not used
-        }
-        line[std::strlen(line) - 1] = '\0';  // the newline (or the last of a split line)
+        // The newline, or the last character of a split line, goes. The length read counts
+        // from the start of the buffer, so a line holding NULs never reaches before it.
+        line[length - 1] = '\0';
         std::snprintf(idle_messages[entry], kIdleMessageLength, "%.20s", line);
     }
     std::fclose(file);

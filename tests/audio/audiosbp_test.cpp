@@ -180,6 +180,16 @@ TEST_F(AudioSbpTest, SettingsApplyWithoutBlaster) {
     EXPECT_EQ(sbp.irq, 5);
 }
 
+TEST_F(AudioSbpTest, HighPortIsShownAsSixteenBitsBesideTheDmaColumn) {
+    attach(Model::sbpro, pc::SoundBlasterConfig{});
+    machine().dos().unsetenv("BLASTER");
+    settings.audio_port = static_cast<std::int16_t>(0xFFFF);
+    sbpro_init();  // no card answers there; the panel row is written first
+    const std::string row = text_row(17);
+    EXPECT_EQ(row.substr(23, 5), "ffff ");
+    EXPECT_EQ(row.substr(33, 1), "1");
+}
+
 TEST_F(AudioSbpTest, IrqTwoUsesVectorSeventyOneAndUnmasksTheCascade) {
     pc::SoundBlasterConfig config;
     config.irq = 2;

@@ -2,6 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
 
 #include "config/settings.h"
 #include "core/idle.h"
@@ -133,6 +137,56 @@ TEST_F(IdleTest, SecondStampColourRunsIntoTheNextTableAndStopsAtTheLast) {
     core.silence_frames = 512;  // i = 257: past the last table, its last entry (255 - 127)
     draw_idle_message();
     EXPECT_GE(rows_with(128).first, 43);
+}
+
+TEST_F(IdleTest, NulBytesAndCtrlZReadAsDosTextMode) {
+    const std::string split(253, 'x');
+    struct Case {
+        const char* name;
+        std::string text;
+        const char* first;
+        const char* second;
+    };
+    const Case cases[] = {
+        {"NUL first", std::string("\0abc\nsecond\n", 12), "", "second"},
+        {"NUL after a split", split + std::string("\0yz\nnext\n", 9), "xxxxxxxxxxxxxxxxxxxx", ""},
+        {"Ctrl-Z ends an unended last line", "one\ntwo\x1a", "one", "       JOLT !      "},
+        {"nothing after Ctrl-Z",
+         "ab\x1a"
+         "cd\nef\n",
+         " Wheres the music? ", "       JOLT !      "},
+        {"Ctrl-Z after a newline",
+         "ab\n\x1a"
+         "cd\n",
+         "ab", "       JOLT !      "},
+    };
+    for (const Case& c : cases) {
+        reset_idle_messages();
+        directory.write("m.txt", c.text);
+        ASSERT_EQ(load_idle_messages("m.txt"), 1) << c.name;
+        EXPECT_STREQ(idle_messages[0], c.first) << c.name;
+        EXPECT_STREQ(idle_messages[1], c.second) << c.name;
+    }
+}
+
+// Inputs the fuzzer once found harmful, replayed: every entry stays a string of at most
+// 20 characters and the last keeps its built-in text.
+TEST_F(IdleTest, FuzzRegressionInputsLoadSafely) {
+    const std::filesystem::path inputs =
+        std::string(MORVANE_FUZZ_DIR) + "/regressions/message_file";
+    int replayed = 0;
+    for (const auto& input : std::filesystem::directory_iterator(inputs)) {
+        reset_idle_messages();
+        std::ifstream in(input.path(), std::ios::binary);
+        directory.write("m.txt", std::string(std::istreambuf_iterator<char>(in), {}));
+        ASSERT_EQ(load_idle_messages("m.txt"), 1);
+        for (const auto& message : idle_messages) {
+            EXPECT_LE(std::strlen(message), 20u) << input.path();
+        }
+        EXPECT_STREQ(idle_messages[19], " Kelbo Productions ");
+        ++replayed;
+    }
+    EXPECT_GT(replayed, 0);
 }
 
 }  // namespace
