@@ -253,7 +253,13 @@ std::string help_text(const std::string& program) {
            "                        name), an .m3u playlist, a .cue sheet or an audio file\n"
            "  --no-autoplay         a disc given at start waits for -c N or the CD screen\n"
            "  --no-cdrom            no CD-ROM drive\n"
-           "  --help, --version\n";
+           "  --help, --version\n"
+           "\n"
+           "Play an album: the audio files (or --cd) are a CD in the drive, one track per\n"
+           "file; it plays from track 1 by itself, -c N plays track N instead. In the\n"
+           "window the CD is heard through the speakers; Ctrl+E ejects it and puts it back.\n"
+           "  " +
+           program + " album/*.flac      " + program + " -c 3 --cd=album.cue\n";
 }
 
 }  // namespace host
