@@ -43,6 +43,20 @@ struct CdDisc {
     CdTrackInfo* tracks;
 };
 
+// An address or a length in minutes, seconds and frames (75 frames per second).
+struct CdTime {
+    int minute = 0;
+    int second = 0;
+    int frame = 0;
+};
+// Brings the frames into 0..74 and the seconds into 0..59, carrying into and borrowing
+// from the next field; false when the minute ends up negative.
+bool cd_normalise(CdTime& time);
+// The HSG sector of an address: (minute * 60 + second - 2) * 75 + frame.
+std::int32_t cd_hsg_sector(const CdTime& address);
+// The sectors of a length: (minute * 60 + second) * 75 + frame.
+std::int32_t cd_sector_count(const CdTime& length);
+
 // Status word bits of a drive.
 constexpr std::uint16_t cd_ready = 1;
 constexpr std::uint16_t cd_playing = 2;

@@ -86,6 +86,7 @@ bool parse_host_options(const std::vector<std::string>& args, HostOptions& optio
             {"headless", &options.headless, true}, {"fullscreen", &options.fullscreen, true},
             {"no-vesa", &options.vesa, false},     {"no-mouse", &options.mouse, false},
             {"no-xms", &options.xms, false},       {"list-audio", &options.list_audio, true},
+            {"no-cdrom", &options.cdrom, false},   {"no-autoplay", &options.autoplay, false},
             {"help", &options.help, true},         {"version", &options.version, true},
         };
         bool known = false;
@@ -105,7 +106,7 @@ bool parse_host_options(const std::vector<std::string>& args, HostOptions& optio
         constexpr const char* kValued[] = {"keys",      "quit-after", "snap",  "out",   "screens",
                                            "record",    "fps",        "scale", "epoch", "cpu",
                                            "vga-speed", "card",       "sb",    "line",  "mic"};
-        bool valued = name == "mouse";
+        bool valued = name == "mouse" || name == "cd";
         for (const char* known_name : kValued) {
             valued = valued || name == known_name;
         }
@@ -203,6 +204,8 @@ bool parse_host_options(const std::vector<std::string>& args, HostOptions& optio
                 return false;
             }
             (name == "line" ? options.line : options.mic) = value;
+        } else if (name == "cd") {
+            options.cd = value;
         }
     }
     return true;
@@ -255,7 +258,17 @@ std::string help_text(const std::string& program) {
            "  --line=SPEC, --mic=SPEC   line and microphone inputs: file:PATH, tone:HZ,\n"
            "                        silence, device:NAME, default, monitor\n"
            "  --list-audio          list audio capture devices\n"
-           "  --help, --version\n";
+           "  --cd=PATH             the CD drive's disc: a directory (its audio files by\n"
+           "                        name), an .m3u playlist, a .cue sheet or an audio file\n"
+           "  --no-autoplay         a disc given at start waits for -c N or the CD screen\n"
+           "  --no-cdrom            no CD-ROM drive\n"
+           "  --help, --version\n"
+           "\n"
+           "Play an album: the audio files (or --cd) are a CD in the drive, one track per\n"
+           "file; it plays from track 1 by itself, -c N plays track N instead. In the\n"
+           "window the CD is heard through the speakers; Ctrl+E ejects it and puts it back.\n"
+           "  " +
+           program + " album/*.flac      " + program + " -c 3 --cd=album.cue\n";
 }
 
 }  // namespace host

@@ -40,6 +40,9 @@ struct HostOptions {
     pc::SoundBlasterConfig sound_blaster;
     std::string line;  // empty: the default for the front end
     std::string mic;
+    std::string cd;        // --cd=PATH: directory, playlist, cue sheet or audio file
+    bool cdrom = true;     // false: no CD-ROM drive and no CD-ROM extensions
+    bool autoplay = true;  // a disc given at start plays from track 1 by itself
     bool list_audio = false;
     bool help = false;
     bool version = false;

@@ -2,15 +2,23 @@
 // (or the headless front end) and the sound card, and runs Morvane on it.
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "core/startup.h"
 #include "host/audio_inputs.h"
+#include "host/cd_audio_path.h"
+#include "host/disc_sources.h"
+#include "host/file_disc.h"
 #include "host/front_end.h"
 #include "host/host_options.h"
+#include "host/speaker_output.h"
 #include "host/window.h"
+#include "pc/cd_drive.h"
 #include "pc/machine.h"
+#include "pc/mscdex.h"
 #include "pc/sound_blaster.h"
 
 namespace {
@@ -27,6 +35,51 @@ void install_quit_signals() {
     sigemptyset(&action.sa_mask);
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
+}
+
+// Everything after Morvane's options names the disc, unless --cd did.
+bool open_disc(const host::HostOptions& options, const std::vector<std::string>& rest,
+               std::unique_ptr<host::FileDisc>& disc, std::string& error) {
+    const std::size_t first = host::first_file_argument(rest);
+    const std::vector<std::string> files(rest.begin() + static_cast<std::ptrdiff_t>(first),
+                                         rest.end());
+    if (!options.cdrom) {
+        if (!options.cd.empty() || !files.empty()) {
+            error = "--no-cdrom leaves no CD drive for the disc";
+            return false;
+        }
+        return true;
+    }
+    std::vector<host::DiscFile> sources;
+    if (!host::disc_files(options.cd, files, sources, error)) {
+        return false;
+    }
+    if (!sources.empty()) {
+        disc = host::FileDisc::open(sources, error);
+    }
+    return sources.empty() || disc != nullptr;
+}
+
+std::unique_ptr<host::SpeakerOutput> speakers;
+const host::CdAudioPath* cd_audio_path = nullptr;
+
+// MORVANE_CD_DELAY set: how long the CD audio waits on its way to the speakers and to the
+// card, printed at exit.
+void report_cd_delay() {
+    if (!speakers || cd_audio_path == nullptr) {
+        std::fprintf(stderr, "morvane: CD delay: no speakers\n");
+        return;
+    }
+    const host::SpeakerOutput::Delay d = speakers->delay();
+    const double card_ms = cd_audio_path->mean_card_backlog_ms();
+    const double speaker_ms = d.mean_wait_ms + d.device_ms;
+    std::fprintf(stderr,
+                 "morvane: CD delay: speakers %.1f ms after the drive (ring %.1f ms mean, %.1f ms "
+                 "max, device buffer %.1f ms), card %.1f ms after the drive: the speakers are "
+                 "%.1f ms behind the card; %llu callbacks, %llu underruns\n",
+                 speaker_ms, d.mean_wait_ms, d.max_wait_ms, d.device_ms, card_ms,
+                 speaker_ms - card_ms, static_cast<unsigned long long>(d.callbacks),
+                 static_cast<unsigned long long>(d.underruns));
 }
 
 }  // namespace
@@ -52,6 +105,13 @@ int main(int argc, char** argv) {
     }
     if (options.list_audio) {
         return host::list_audio_devices() ? 0 : 1;
+    }
+
+    // The CD drive's disc, checked before anything starts.
+    std::unique_ptr<host::FileDisc> disc;
+    if (!open_disc(options, rest, disc, error)) {
+        std::fprintf(stderr, "morvane: %s\n", error.c_str());
+        return 2;
     }
 
     std::unique_ptr<host::Window> window;
@@ -87,6 +147,27 @@ int main(int argc, char** argv) {
     }
     audio_inputs.connect(machine.analogue_inputs());
     machine.set_host(&front_end);
+
+    // The drive goes on before the card, so that the card hears what it played up to now.
+    if (options.cdrom && !options.headless) {
+        speakers = std::make_unique<host::SpeakerOutput>();
+        if (!speakers->open(error)) {
+            std::fprintf(stderr, "morvane: %s; the CD is not heard\n", error.c_str());
+            speakers.reset();
+        }
+    }
+    host::CdAudioPath cd_audio(machine.analogue_inputs(), speakers.get());
+    cd_audio_path = &cd_audio;
+    if (options.cdrom) {
+        pc::CdDrive& drive = pc::attach_cd_drive(machine);
+        drive.set_sink(&cd_audio);
+        drive.insert(disc.get());
+        drive.set_autoplay(options.autoplay && disc != nullptr);
+        machine.analogue_inputs().cd = &cd_audio;
+    }
+    if (std::getenv("MORVANE_CD_DELAY") != nullptr) {
+        std::atexit(report_cd_delay);
+    }
     pc::attach_sound_blaster(machine, options.sound_blaster);
     install_quit_signals();
 

@@ -8,6 +8,7 @@
 
 #include "data/font_8x14.h"
 #include "host/key_names.h"
+#include "pc/cd_drive.h"
 #include "pc/clock.h"
 #include "pc/keyboard.h"
 #include "pc/machine.h"
@@ -188,6 +189,16 @@ int Window::handle_event(pc::Machine& machine, const SDL_Event& event, bool& clo
                 const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
                 SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
                 dirty_ = true;
+                return 0;
+            }
+            if (keysym.sym == SDLK_e && (keysym.mod & KMOD_CTRL) != 0 &&
+                (keysym.mod & KMOD_ALT) == 0 && machine.cd_drive() != nullptr) {
+                // The drive's eject button: out goes the disc, or back in it comes.
+                pc::CdDrive& drive = *machine.cd_drive();
+                if (drive.has_disc())
+                    drive.eject();
+                else
+                    drive.load();
                 return 0;
             }
             if (const auto key = key_for_keysym(keysym)) {

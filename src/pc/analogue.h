@@ -15,10 +15,19 @@ class AnalogueSource {
     virtual void read(float* out, std::size_t frames, std::uint32_t rate) = 0;
 };
 
+// The card mixer's levels on the way from the CD input to the speakers.
+class SpeakerMixer {
+  public:
+    virtual ~SpeakerMixer() = default;
+    // Gains (0.0 .. 1.0) of the CD's left and right channels at the speakers.
+    virtual void cd_speaker_gains(float& left, float& right) const = 0;
+};
+
 struct AnalogueInputs {
     AnalogueSource* cd = nullptr;  // null inputs are silent
     AnalogueSource* line = nullptr;
     AnalogueSource* mic = nullptr;
+    const SpeakerMixer* speaker_mixer = nullptr;  // null: the CD at full level
 };
 
 }  // namespace pc

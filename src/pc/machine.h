@@ -25,6 +25,7 @@ class Dos;
 class PhysicalMemory;
 class InterruptTable;
 class CpuFlags;
+class CdDrive;
 class Machine;
 
 enum class CpuClass : int { i86 = 86, i186 = 186, i286 = 286, i386 = 386, i486 = 486 };
@@ -88,6 +89,10 @@ class Machine {
     // What feeds the sound card inputs; set by the host, read by the card.
     AnalogueInputs& analogue_inputs() { return analogue_inputs_; }
 
+    // The CD-ROM drive behind the CD-ROM extensions (null: none); owned as a device.
+    CdDrive* cd_drive() const { return cd_drive_; }
+    void set_cd_drive(CdDrive* drive) { cd_drive_ = drive; }
+
     void set_host(HostHooks* host) { host_ = host; }
     HostHooks* host() const { return host_; }
 
@@ -133,6 +138,7 @@ class Machine {
     std::unique_ptr<Devices> devices_;
     HostHooks* host_ = nullptr;
     AnalogueInputs analogue_inputs_;
+    CdDrive* cd_drive_ = nullptr;
     bool interrupt_flag_ = true;
     bool in_poll_ = false;
     std::vector<void (*)()> exit_list_;

@@ -139,6 +139,7 @@ SoundBlasterParts attach_sound_blaster_parts(Machine& machine, const SoundBlaste
         parts.card = card.get();
         machine.ports().map(config.port, static_cast<std::uint16_t>(config.port + 0xF), parts.card);
         machine.add_device(std::move(card));
+        machine.analogue_inputs().speaker_mixer = parts.card;
         // What the card's installation puts in AUTOEXEC.BAT, unless the environment has one.
         if (machine.dos().getenv("BLASTER") == nullptr) {
             machine.dos().setenv("BLASTER", blaster_text(config));
@@ -554,23 +555,27 @@ void SoundBlaster::generate_frames(std::size_t frames) {
     }
 }
 
-// The analogue side: reads the line and microphone sources (every source present is read,
-// whatever the routing, so each keeps running with the card's time) and mixes what the
-// mixer routes to the two ADC channels. The CD input is silent.
+// The analogue side: reads the CD, line and microphone sources (every source present is
+// read, whatever the routing, so each keeps running with the card's time) and mixes what
+// the mixer routes to the two ADC channels.
 void SoundBlaster::mix_inputs(float* stereo, std::size_t frames, std::uint32_t rate) {
     std::fill(stereo, stereo + 2 * frames, 0.0f);
     AnalogueInputs& inputs = machine_.analogue_inputs();
-    scratch_.resize(frames * 4);
+    scratch_.resize(frames * 6);
     float* line = scratch_.data();
     float* mic = scratch_.data() + 2 * frames;
+    float* cd = scratch_.data() + 4 * frames;
     std::fill(scratch_.begin(), scratch_.end(), 0.0f);
     if (inputs.line && rate > 0)
         inputs.line->read(line, frames, rate);
     if (inputs.mic && rate > 0)
         inputs.mic->read(mic, frames, rate);
+    if (inputs.cd && rate > 0)
+        inputs.cd->read(cd, frames, rate);
 
     // Gains of each input's left and right into the left and right ADC.
-    float line_l[2] = {0, 0}, line_r[2] = {0, 0}, mic_g[2] = {0, 0};
+    float line_l[2] = {0, 0}, line_r[2] = {0, 0}, cd_l[2] = {0, 0}, cd_r[2] = {0, 0},
+          mic_g[2] = {0, 0};
     const int major = version_ >> 8;
     if (major < 3) {  // no mixer: the input jack goes straight to the converter
         line_l[0] = line_r[1] = 1.0f;
@@ -580,7 +585,10 @@ void SoundBlaster::mix_inputs(float* stereo, std::size_t frames, std::uint32_t r
         if (select == 3) {
             line_l[0] = static_cast<float>(mixer_[0x2E] >> 4) / 15.0f;
             line_r[1] = static_cast<float>(mixer_[0x2E] & 0x0F) / 15.0f;
-        } else if (select != 1) {  // 1 is the CD
+        } else if (select == 1) {
+            cd_l[0] = static_cast<float>(mixer_[0x28] >> 4) / 15.0f;
+            cd_r[1] = static_cast<float>(mixer_[0x28] & 0x0F) / 15.0f;
+        } else {
             mic_g[0] = mic_g[1] = static_cast<float>(mixer_[0x0A] & 0x07) / 7.0f;
         }
     } else {
@@ -592,17 +600,45 @@ void SoundBlaster::mix_inputs(float* stereo, std::size_t frames, std::uint32_t r
                 line_l[side] = volume(0x38) * gain;
             if (switches & 0x08)
                 line_r[side] = volume(0x39) * gain;
+            if (switches & 0x04)
+                cd_l[side] = volume(0x36) * gain;
+            if (switches & 0x02)
+                cd_r[side] = volume(0x37) * gain;
             if (switches & 0x01)
                 mic_g[side] = volume(0x3A) * gain;
         }
     }
     for (std::size_t f = 0; f < frames; ++f) {
         const float ll = line[2 * f], lr = line[2 * f + 1];
+        const float cl = cd[2 * f], cr = cd[2 * f + 1];
         const float m = 0.5f * (mic[2 * f] + mic[2 * f + 1]);
         for (int side = 0; side < 2; ++side) {
-            const float v = ll * line_l[side] + lr * line_r[side] + m * mic_g[side];
+            const float v = ll * line_l[side] + lr * line_r[side] + cl * cd_l[side] +
+                            cr * cd_r[side] + m * mic_g[side];
             stereo[2 * f + side] = std::clamp(v, -1.0f, 1.0f);
         }
+    }
+}
+
+void SoundBlaster::cd_speaker_gains(float& left, float& right) const {
+    const int major = version_ >> 8;
+    if (major < 3) {  // no mixer: the CD audio reaches the speakers unchanged
+        left = right = 1.0f;
+    } else if (major == 3) {
+        auto nibbles = [&](int reg, float& l, float& r) {
+            l = static_cast<float>(mixer_[reg] >> 4) / 15.0f;
+            r = static_cast<float>(mixer_[reg] & 0x0F) / 15.0f;
+        };
+        float master_l, master_r, cd_l, cd_r;
+        nibbles(0x22, master_l, master_r);
+        nibbles(0x28, cd_l, cd_r);
+        left = master_l * cd_l;
+        right = master_r * cd_r;
+    } else {
+        auto volume = [&](int reg) { return static_cast<float>(mixer_[reg] >> 3) / 31.0f; };
+        const std::uint8_t switches = mixer_[0x3C];
+        left = (switches & 0x04) ? volume(0x30) * volume(0x36) : 0.0f;
+        right = (switches & 0x02) ? volume(0x31) * volume(0x37) : 0.0f;
     }
 }
 
@@ -620,6 +656,8 @@ void SoundBlaster::discard_input(Nanoseconds gap) {
             inputs.line->read(sink.data(), n, rate);
         if (inputs.mic)
             inputs.mic->read(sink.data(), n, rate);
+        if (inputs.cd)
+            inputs.cd->read(sink.data(), n, rate);
         frames -= n;
     }
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "pc/analogue.h"
 #include "pc/types.h"
 
 namespace pc {
@@ -46,7 +47,7 @@ SoundBlasterParts attach_sound_blaster_parts(Machine& machine, const SoundBlaste
 // the mixer of the SB Pro and SB16, and the IRQ line. It samples the machine's analogue
 // inputs at the programmed rate, through the mixer's routing and levels, and hands the
 // bytes to its DMA channel; every completed block raises the IRQ.
-class SoundBlaster : public IoDevice, public TimedDevice {
+class SoundBlaster : public IoDevice, public TimedDevice, public SpeakerMixer {
   public:
     SoundBlaster(Machine& machine, const SoundBlasterConfig& config, Dma8237& dma);
 
@@ -54,6 +55,8 @@ class SoundBlaster : public IoDevice, public TimedDevice {
     void write(std::uint16_t port, std::uint8_t value) override;
     void advance_to(Nanoseconds now) override;
     Nanoseconds next_event() const override;
+    // The CD and master levels (and the SB16's CD output switches).
+    void cd_speaker_gains(float& left, float& right) const override;
 
     const SoundBlasterConfig& config() const { return config_; }
     // Major * 256 + minor: 1.05, 2.01, 3.02 or 4.05.

@@ -96,8 +96,9 @@ TEST(HostOptions, BadValuesAreRefusedWithAMessage) {
 
 TEST(HostOptions, HelpListsMorvaneAndHostOptions) {
     const std::string help = host::help_text("morvane");
-    for (const char* word : {"-D", "-w N", "-q FILE", "--headless", "--keys=", "--record=",
-                             "--line=", "--list-audio", "--version", "--no-xms", "--sb="}) {
+    for (const char* word :
+         {"-D", "-w N", "-q FILE", "--headless", "--keys=", "--record=", "--line=", "--list-audio",
+          "--version", "--no-xms", "--sb=", "--cd=", "--no-cdrom", "--no-autoplay", "Ctrl+E"}) {
         EXPECT_NE(help.find(word), std::string::npos) << word;
     }
 }

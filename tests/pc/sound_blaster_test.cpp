@@ -243,6 +243,61 @@ TEST_F(CardTest, SbProRoutingAndLevelsShapeWhatIsRecorded) {
     EXPECT_EQ(record(0x22, 0xFF, 7), 0);    // CD: silent
 }
 
+TEST_F(CardTest, CdInputIsRecordedWhenSelected) {
+    ToneSource cd_tone(1000.0), line_tone(1000.0, 0.0f, 0.0f);
+    machine().analogue_inputs().cd = &cd_tone;
+    machine().analogue_inputs().line = &line_tone;
+    attach(Model::sbpro);
+    auto record = [&](int select, int cd_level) {
+        mixer(0x0C, select);
+        mixer(0x28, cd_level);
+        reset_dsp();
+        program_dma(200);
+        dsp({0x40, 156, 0x24, 199, 0});
+        run_for(21 * pc::kMillisecond);
+        return peak_to_peak(buffer(), 200);
+    };
+    const int full = record(0x22, 0xFF);
+    EXPECT_GT(full, 150);
+    EXPECT_NEAR(record(0x22, 0x33), full / 5, 8);
+    EXPECT_EQ(record(0x26, 0xFF), 0);  // line selected: the CD is not recorded
+    EXPECT_GT(line_tone.frames_read, 0u);
+    EXPECT_GT(cd_tone.frames_read, 0u);
+}
+
+TEST_F(CardTest, CdSpeakerGainsFollowTheMasterAndCdLevels) {
+    float left = 0, right = 0;
+    attach(Model::sbpro);
+    card().cd_speaker_gains(left, right);
+    EXPECT_FLOAT_EQ(left, 0.36f);  // both at 9 of 15 after a reset
+    mixer(0x28, 0xFF);
+    mixer(0x22, 0xF3);
+    card().cd_speaker_gains(left, right);
+    EXPECT_FLOAT_EQ(left, 1.0f);
+    EXPECT_FLOAT_EQ(right, 0.2f);
+    EXPECT_EQ(machine().analogue_inputs().speaker_mixer, &card());
+
+    rebuild(pc::MachineConfig{});
+    attach(Model::sb16);
+    mixer(0x36, 0xF8);
+    mixer(0x37, 0xF8);
+    mixer(0x30, 0xF8);
+    mixer(0x31, 0xF8);
+    card().cd_speaker_gains(left, right);
+    EXPECT_FLOAT_EQ(left, 1.0f);
+    mixer(0x30, 0x78);  // master down to 15 of 31
+    mixer(0x3C, 0x04);  // the CD's right channel switched off the output
+    card().cd_speaker_gains(left, right);
+    EXPECT_FLOAT_EQ(left, 15.0f / 31.0f);
+    EXPECT_FLOAT_EQ(right, 0.0f);
+
+    rebuild(pc::MachineConfig{});
+    attach(Model::sb2);
+    card().cd_speaker_gains(left, right);
+    EXPECT_FLOAT_EQ(left, 1.0f);
+    EXPECT_FLOAT_EQ(right, 1.0f);
+}
+
 TEST_F(CardTest, Sb16MixerResetAndSbProViews) {
     attach(Model::sb16);
     mixer(0x00, 0);

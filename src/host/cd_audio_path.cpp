@@ -1,0 +1,88 @@
+#include "host/cd_audio_path.h"
+
+#include <algorithm>
+
+namespace host {
+
+namespace {
+
+// Frames the card may find waiting beyond what it reads and the delay (46 ms of jitter)
+// before the oldest are dropped: it was not listening, and hears the present again.
+constexpr std::size_t kCardSlackFrames = 2048;
+// At most one second waits for a card that does not read at all.
+constexpr std::size_t kCardBacklogLimit = pc::kCdSampleRate;
+
+}  // namespace
+
+CdAudioPath::CdAudioPath(const pc::AnalogueInputs& inputs, SpeakerSink* speakers)
+    : inputs_(inputs),
+      speakers_(speakers),
+      fifo_(kCardDelayFrames * 2, 0.0f),
+      resampler_([this](float* out, std::size_t frames) { pull(out, frames); }) {}
+
+void CdAudioPath::cd_audio(const float* frames, std::size_t count) {
+    if (taken_ > 0 && taken_ * 2 >= fifo_.size() / 2) {
+        fifo_.erase(fifo_.begin(), fifo_.begin() + static_cast<std::ptrdiff_t>(taken_ * 2));
+        taken_ = 0;
+    }
+    fifo_.insert(fifo_.end(), frames, frames + count * 2);
+    if (card_backlog() > kCardBacklogLimit)
+        drop(card_backlog() - kCardDelayFrames);
+    if (speakers_ == nullptr)
+        return;
+    float left = 1.0f, right = 1.0f;
+    if (inputs_.speaker_mixer != nullptr)
+        inputs_.speaker_mixer->cd_speaker_gains(left, right);
+    scaled_.resize(count * 2);
+    for (std::size_t i = 0; i < count; ++i) {
+        scaled_[2 * i] = frames[2 * i] * left;
+        scaled_[2 * i + 1] = frames[2 * i + 1] * right;
+    }
+    speakers_->play(scaled_.data(), count);
+}
+
+void CdAudioPath::read(float* out, std::size_t frames, std::uint32_t rate) {
+    if (rate == 0) {
+        std::fill(out, out + frames * 2, 0.0f);
+        return;
+    }
+    backlog_sum_ += card_backlog();
+    ++reads_;
+    // The drive frames this read covers (and one more the conversion may look at).
+    const std::size_t needed =
+        static_cast<std::size_t>(std::uint64_t{frames} * pc::kCdSampleRate / rate) + 1;
+    if (card_backlog() > needed + kCardDelayFrames + kCardSlackFrames)
+        drop(card_backlog() - needed - kCardDelayFrames);
+    if (rate == pc::kCdSampleRate)
+        pull(out, frames);
+    else
+        resampler_.read(out, frames, pc::kCdSampleRate, rate);
+}
+
+double CdAudioPath::mean_card_backlog_ms() const {
+    if (reads_ == 0)
+        return 0.0;
+    return static_cast<double>(backlog_sum_) / static_cast<double>(reads_) * 1000.0 /
+           pc::kCdSampleRate;
+}
+
+void CdAudioPath::drop(std::size_t frames) {
+    fifo_.erase(fifo_.begin(), fifo_.begin() + static_cast<std::ptrdiff_t>((taken_ + frames) * 2));
+    taken_ = 0;
+}
+
+// Frames for the card in the order the drive played them. When the card catches up with
+// the drive (the drive was held up), it hears silence and the delay starts again.
+void CdAudioPath::pull(float* out, std::size_t frames) {
+    const std::size_t have = std::min(frames, card_backlog());
+    const float* from = fifo_.data() + taken_ * 2;
+    std::copy(from, from + have * 2, out);
+    std::fill(out + have * 2, out + frames * 2, 0.0f);
+    taken_ += have;
+    if (have < frames) {
+        fifo_.assign(kCardDelayFrames * 2, 0.0f);
+        taken_ = 0;
+    }
+}
+
+}  // namespace host
