@@ -151,10 +151,6 @@ int main(int argc, char** argv) {
     // The drive goes on before the card, so that the card hears what it played up to now.
     if (options.cdrom && !options.headless) {
         speakers = std::make_unique<host::SpeakerOutput>();
-        if (!speakers->open(error)) {
-            std::fprintf(stderr, "morvane: %s; the CD is not heard\n", error.c_str());
-            speakers.reset();
-        }
     }
     host::CdAudioPath cd_audio(machine.analogue_inputs(), speakers.get());
     cd_audio_path = &cd_audio;
