@@ -66,11 +66,12 @@ const host::CdAudioPath* cd_audio_path = nullptr;
 // MORVANE_CD_DELAY set: how long the CD audio waits on its way to the speakers and to the
 // card, printed at exit.
 void report_cd_delay() {
-    if (!speakers || cd_audio_path == nullptr) {
-        std::fprintf(stderr, "morvane: CD delay: no speakers\n");
+    const host::SpeakerOutput::Delay d =
+        speakers ? speakers->delay() : host::SpeakerOutput::Delay{};
+    if (d.callbacks == 0 || cd_audio_path == nullptr) {
+        std::fprintf(stderr, "morvane: CD delay: nothing reached the speakers\n");
         return;
     }
-    const host::SpeakerOutput::Delay d = speakers->delay();
     const double card_ms = cd_audio_path->mean_card_backlog_ms();
     const double speaker_ms = d.mean_wait_ms + d.device_ms;
     std::fprintf(stderr,
