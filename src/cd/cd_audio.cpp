@@ -48,7 +48,6 @@ DriveState& state(int drive) {
 // of one call: request at offset 0, control block at offset 32.
 constexpr std::uint16_t kBlockOffset = 32;
 constexpr std::uint16_t kParagraphs = 3;
-constexpr std::uint32_t kRequestBytes = 26;
 
 class Request {
   public:

@@ -50,9 +50,10 @@ bool parse_m3u_playlist(std::string_view text, const std::string& directory,
             if (path.substr(0, 9) == "localhost")
                 path.remove_prefix(9);
             std::string decoded = percent_decode(path);
-            if (decoded.empty() || decoded.find('\0') != std::string::npos) {
+            if (decoded.empty() || decoded.front() != '/' ||
+                decoded.find('\0') != std::string::npos) {
                 error = "line " + std::to_string(line_number) + ": \"" + std::string(line) +
-                        "\" names no file";
+                        "\" names no local file";
                 files.clear();
                 return false;
             }

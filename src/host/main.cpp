@@ -66,11 +66,12 @@ const host::CdAudioPath* cd_audio_path = nullptr;
 // MORVANE_CD_DELAY set: how long the CD audio waits on its way to the speakers and to the
 // card, printed at exit.
 void report_cd_delay() {
-    if (!speakers || cd_audio_path == nullptr) {
-        std::fprintf(stderr, "morvane: CD delay: no speakers\n");
+    const host::SpeakerOutput::Delay d =
+        speakers ? speakers->delay() : host::SpeakerOutput::Delay{};
+    if (d.callbacks == 0 || cd_audio_path == nullptr) {
+        std::fprintf(stderr, "morvane: CD delay: nothing reached the speakers\n");
         return;
     }
-    const host::SpeakerOutput::Delay d = speakers->delay();
     const double card_ms = cd_audio_path->mean_card_backlog_ms();
     const double speaker_ms = d.mean_wait_ms + d.device_ms;
     std::fprintf(stderr,
@@ -151,10 +152,6 @@ int main(int argc, char** argv) {
     // The drive goes on before the card, so that the card hears what it played up to now.
     if (options.cdrom && !options.headless) {
         speakers = std::make_unique<host::SpeakerOutput>();
-        if (!speakers->open(error)) {
-            std::fprintf(stderr, "morvane: %s; the CD is not heard\n", error.c_str());
-            speakers.reset();
-        }
     }
     host::CdAudioPath cd_audio(machine.analogue_inputs(), speakers.get());
     cd_audio_path = &cd_audio;

@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstdio>
 
 #include "pc/cd_disc.h"
 
@@ -27,6 +28,7 @@ SpeakerOutput::~SpeakerOutput() {
 }
 
 bool SpeakerOutput::open(std::string& error) {
+    tried_ = true;
     if (SDL_WasInit(SDL_INIT_AUDIO) == 0) {
         SDL_SetHint("SDL_AUDIO_INCLUDE_MONITORS", "1");  // as the capture inputs want it
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
@@ -52,6 +54,14 @@ bool SpeakerOutput::open(std::string& error) {
 }
 
 void SpeakerOutput::play(const float* frames, std::size_t count) {
+    if (!tried_) {
+        if (std::all_of(frames, frames + 2 * count, [](float v) { return v == 0.0f; }))
+            return;
+        tried_ = true;
+        std::string error;
+        if (!open(error))
+            std::fprintf(stderr, "morvane: %s; the CD is not heard\n", error.c_str());
+    }
     if (device_ != 0)
         ring_.write(frames, count);
 }

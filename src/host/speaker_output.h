@@ -26,6 +26,8 @@ class SpeakerOutput : public SpeakerSink {
 
     // Opens the default output device; false with a message.
     bool open(std::string& error);
+    // Opens the device at the first sound (a warning on standard error when it cannot),
+    // so that a run that never plays a CD holds no audio stream open.
     void play(const float* frames, std::size_t count) override;
 
     // How long frames waited before the device took them: the mean and the largest ring
@@ -43,6 +45,7 @@ class SpeakerOutput : public SpeakerSink {
     static void callback(void* self, std::uint8_t* stream, int length);
 
     std::uint32_t device_ = 0;
+    bool tried_ = false;
     int device_frames_ = kDeviceFrames;
     FrameRing ring_;
     bool started_ = false;  // callback thread only

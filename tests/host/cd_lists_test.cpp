@@ -102,6 +102,10 @@ TEST(M3uPlaylist, PathsCommentsAndUrls) {
         host::parse_m3u_playlist("a.flac\nhttp://radio.example/stream\n", ".", files, error));
     EXPECT_EQ(error, "line 2: \"http://radio.example/stream\" is not a local file");
     EXPECT_TRUE(files.empty());
+    for (const char* remote : {"file://server/share/a.flac", "file://", "file://localhost"}) {
+        EXPECT_FALSE(host::parse_m3u_playlist(remote, ".", files, error)) << remote;
+        EXPECT_EQ(error, "line 1: \"" + std::string(remote) + "\" names no local file");
+    }
     EXPECT_FALSE(host::parse_m3u_playlist("#EXTM3U\n\n", ".", files, error));
     EXPECT_EQ(error, "no files in the playlist");
 }
