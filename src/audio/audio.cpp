@@ -4,6 +4,8 @@
 
 #include "audio/debug_source.h"
 #include "config/settings.h"
+#include "pc/services.h"
+#include "platform/pc_services.h"
 
 std::int16_t sample_block[kBlockFrames * 2];
 AudioDriver audio_driver{};
@@ -39,6 +41,13 @@ Range channel_range(int channel) {
     return range;
 }
 
+// Waits for the start of the next vertical retrace (input status bit 3).
+void wait_next_retrace() {
+    while (inp(0x3DA) & 0x08) {
+    }
+    wait_retrace();
+}
+
 }  // namespace
 
 int get_audio_block() {
@@ -52,6 +61,11 @@ int get_audio_block() {
     }
 
     if (settings.debug != 0) {
+        // The synthetic source has no clock of its own: it hands out one block per screen
+        // refresh (unless the frame waits for the retrace itself, -r), so debug runs go at
+        // the display's 70 frames per second whatever the bus speed.
+        if (settings.refresh == 0)
+            wait_next_retrace();
         debug_fill_block();
         return 1;
     }

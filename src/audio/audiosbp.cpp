@@ -147,16 +147,19 @@ void send_block_length() {
     dsp_write(static_cast<std::uint8_t>(n >> 8));
 }
 
+// The DMA fills block `ring_write`; blocks `ring_read` onwards, `ring_filled` of them, are
+// complete and unread. At a block end the DMA moves on to the next block, and so does
+// `ring_write`, always by one. When that next block is the oldest unread one (all other
+// blocks are full), that block is dropped by advancing `ring_read`, so the foreground never
+// copies the block the DMA is writing.
 void record_handler(pc::Registers&) {
     enable();
     inp(port(kReadStatus));
     bool gave_up = false;
-    if (sbp.ring_filled == sbp.block_count) {
-        // Ring full: the oldest block is dropped to make room, so the count stays full.
+    if (sbp.ring_filled >= sbp.block_count - 1) {
         ++sbp.overruns;
-        sbp.ring_write = static_cast<std::uint8_t>((sbp.ring_write + 1) % sbp.block_count);
-        sbp.ring_read = sbp.ring_write;
-        --sbp.ring_filled;
+        ++sbp.lost_blocks;
+        sbp.ring_read = static_cast<std::uint8_t>((sbp.ring_read + 1) % sbp.block_count);
         if (sbp.overruns > kOverrunLimit) {
             dsp_write(0xD0);
             mask_dma8();
@@ -167,10 +170,11 @@ void record_handler(pc::Registers&) {
             dsp_write(0xA0);
             gave_up = true;
         }
+    } else {
+        ++sbp.ring_filled;
     }
     if (!gave_up) {
         sbp.ring_write = static_cast<std::uint8_t>((sbp.ring_write + 1) % sbp.block_count);
-        ++sbp.ring_filled;
         if (sbp.dsp_major < 4) {
             if (sbp.high_speed) {
                 dsp_write(0x99);
@@ -491,7 +495,7 @@ int sb_record(std::uint8_t* destination) {
         program_dma8();
         return 3;
     }
-    if (sbp.ring_read == sbp.ring_write)
+    if (sbp.ring_filled <= 0)
         return 2;
     std::memcpy(destination, sbp.block_table[sbp.ring_read], sbp.block_length);
     disable();

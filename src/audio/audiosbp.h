@@ -45,6 +45,7 @@ struct SbState {
     std::uint8_t ring_write = 0;
     std::int16_t ring_filled = 0;
     std::int16_t overruns = 0;
+    std::uint32_t lost_blocks = 0;  // blocks dropped since start-up, for measurements
     std::int16_t idle = 1;
 
     // Driver state.

@@ -208,6 +208,12 @@ bool parse_host_options(const std::vector<std::string>& args, HostOptions& optio
             options.cd = value;
         }
     }
+    // The card model and its resources may come in either order: checked together.
+    std::string refused;
+    if (!pc::check_sb_resources(options.sound_blaster, refused)) {
+        error = "--sb: " + refused;
+        return false;
+    }
     return true;
 }
 

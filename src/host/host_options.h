@@ -36,7 +36,7 @@ struct HostOptions {
     bool vesa = true;
     bool mouse = true;
     bool xms = true;
-    std::uint32_t vga_speed = 8'000'000;
+    std::uint32_t vga_speed = 32'000'000;
     pc::SoundBlasterConfig sound_blaster;
     std::string line;  // empty: the default for the front end
     std::string mic;

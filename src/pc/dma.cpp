@@ -128,6 +128,10 @@ bool Dma8237::accepts_writes(const Channel& ch) const {
     return !ch.masked && (ch.mode & kModeTransferMask) == kModeWriteToMemory;
 }
 
+bool Dma8237::acknowledges(int channel) const {
+    return channel >= 0 && channel < 8 && channel != 4 && accepts_writes(channels_[channel]);
+}
+
 // One transfer done: the address moves on and the count runs down to terminal count.
 void Dma8237::step(Channel& ch) {
     ch.address =

@@ -23,6 +23,9 @@ class Dma8237 : public IoDevice, public TimedDevice {
     void advance_to(Nanoseconds) override {}
     Nanoseconds next_event() const override { return kNever; }
 
+    // Whether the channel answers a device's request now (unmasked, writing to memory):
+    // the acknowledge a device waits for before it hands over data.
+    bool acknowledges(int channel) const;
     // A device transfers `count` bytes (channels 0-3) into memory on `channel`. Returns how
     // many the channel took: none while it is masked or not programmed for writes to
     // memory, fewer than offered when it reaches terminal count without auto-initialise

@@ -106,6 +106,97 @@ bool dos_match(std::string_view pattern, std::string_view name) {
            glob_match(pattern.substr(pattern_dot + 1), extension);
 }
 
+// Characters a DOS file name may hold besides letters and digits.
+constexpr std::string_view kNameSymbols = "!#$%&'()-@^_`{}~";
+
+bool is_dos_name_char(char c) {
+    const auto u = static_cast<unsigned char>(c);
+    return u < 0x80 && (std::isalnum(u) || kNameSymbols.find(c) != std::string_view::npos);
+}
+
+// True when `name` is a DOS name as it stands: 1-8 characters, an optional dot and 0-3
+// more, all of them allowed in DOS names (either case: DOS ignores it).
+bool fits_dos_name(std::string_view name) {
+    const std::size_t dot = name.find('.');
+    const std::string_view base = name.substr(0, dot);
+    const std::string_view extension =
+        dot == std::string_view::npos ? std::string_view{} : name.substr(dot + 1);
+    if (base.empty() || base.size() > 8 || extension.size() > 3)
+        return false;
+    if (dot != std::string_view::npos && extension.empty())
+        return false;
+    return std::all_of(base.begin(), base.end(), is_dos_name_char) &&
+           std::all_of(extension.begin(), extension.end(), is_dos_name_char);
+}
+
+// Upper-cased DOS characters of `text`: blanks and dots dropped, anything else not allowed
+// in a DOS name becomes '_' (a UTF-8 sequence once per character).
+std::string dos_characters(std::string_view text) {
+    std::string out;
+    for (const char c : text) {
+        const auto u = static_cast<unsigned char>(c);
+        if (c == ' ' || c == '.' || (u & 0xC0) == 0x80)
+            continue;
+        out += is_dos_name_char(c) ? static_cast<char>(std::toupper(u)) : '_';
+    }
+    return out;
+}
+
+// The DOS name of each entry of a directory listing, in the order given: names that are
+// DOS names keep their spelling; longer ones get an alias of the first characters of the
+// name, "~" and a number, and the first three characters of the extension
+// ("A very long name.jpeg" -> "AVERYL~1.JPE"), numbered in the order of the listing and
+// never equal to another name of the directory.
+std::vector<std::string> dos_names(const std::vector<std::string>& entries) {
+    std::vector<std::string> names(entries.size());
+    std::vector<std::string> taken;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (fits_dos_name(entries[i])) {
+            names[i] = entries[i];
+            taken.push_back(lowercase(entries[i]));
+        }
+    }
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (!names[i].empty())
+            continue;
+        const std::string_view entry = entries[i];
+        const std::size_t dot = entry.rfind('.');
+        std::string base = dos_characters(entry.substr(0, dot));
+        std::string extension =
+            dot == std::string_view::npos ? std::string{} : dos_characters(entry.substr(dot + 1));
+        if (base.empty())
+            base = "_";
+        extension = extension.substr(0, 3);
+        for (int number = 1;; ++number) {
+            const std::string tail = "~" + std::to_string(number);
+            std::string alias = base.substr(0, 8 - tail.size()) + tail;
+            if (!extension.empty())
+                alias += "." + extension;
+            const std::string key = lowercase(alias);
+            if (std::find(taken.begin(), taken.end(), key) == taken.end()) {
+                taken.push_back(key);
+                names[i] = alias;
+                break;
+            }
+        }
+    }
+    return names;
+}
+
+// A directory's entries in the order DOS lists them: by lowercased name, then by spelling.
+std::vector<std::string> sorted_entries(const std::string& directory) {
+    std::vector<std::string> entries;
+    for (std::string& entry : directory_entries(directory)) {
+        if (entry != "." && entry != "..")
+            entries.push_back(std::move(entry));
+    }
+    std::sort(entries.begin(), entries.end(), [](const std::string& a, const std::string& b) {
+        const std::string la = lowercase(a), lb = lowercase(b);
+        return la != lb ? la < lb : a < b;
+    });
+    return entries;
+}
+
 }  // namespace
 
 Dos::Dos(std::string current_directory)
@@ -142,15 +233,24 @@ std::string Dos::host_path(const std::string& dos_name) const {
         if (component.empty())
             continue;
         std::string chosen = component;
+        // An existing spelling, else any spelling, else a DOS alias of a long name.
         if (resolving && component != "." && component != "..") {
             if (!exists(join(path, component))) {
                 chosen.clear();
-                for (const std::string& entry : directory_entries(path)) {
+                const std::vector<std::string> entries = sorted_entries(path);
+                for (const std::string& entry : entries) {
                     if (equal_ignoring_case(entry, component)) {
                         // Several spellings may exist on a case-sensitive disk: take the
                         // first in sorted order so the choice does not depend on the disk.
                         if (chosen.empty() || entry < chosen)
                             chosen = entry;
+                    }
+                }
+                if (chosen.empty()) {  // a DOS alias of a long name
+                    const std::vector<std::string> names = dos_names(entries);
+                    for (std::size_t i = 0; i < names.size() && chosen.empty(); ++i) {
+                        if (names[i] != entries[i] && equal_ignoring_case(names[i], component))
+                            chosen = entries[i];
                     }
                 }
                 if (chosen.empty()) {
@@ -176,6 +276,8 @@ std::FILE* Dos::open(const std::string& dos_name, const char* mode) const {
     return std::fopen(host_path(dos_name).c_str(), host_mode.c_str());
 }
 
+// The pattern is matched against the host names; names longer than DOS allows come back as
+// their 8.3 aliases ("AVERYV~1.MAP"), which host_path takes as well.
 std::vector<std::string> Dos::find_files(const std::string& pattern) const {
     std::string dos_pattern = pattern;
     std::replace(dos_pattern.begin(), dos_pattern.end(), '\\', '/');
@@ -187,20 +289,19 @@ std::vector<std::string> Dos::find_files(const std::string& pattern) const {
     } else if (dos_pattern.size() >= 2 && dos_pattern[1] == ':') {
         dos_pattern.erase(0, 2);
     }
+    const std::vector<std::string> entries = sorted_entries(directory);
+    const std::vector<std::string> names = dos_names(entries);
     std::vector<std::string> found;
-    for (const std::string& entry : directory_entries(directory)) {
-        if (entry.empty() || entry.front() == '.')
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const std::string& entry = entries[i];
+        if (entry.front() == '.')
             continue;  // hidden files are not normal
         if (!dos_match(dos_pattern, entry))
             continue;
         if (!is_regular_file(join(directory, entry)))
             continue;
-        found.push_back(entry);
+        found.push_back(names[i]);
     }
-    std::sort(found.begin(), found.end(), [](const std::string& a, const std::string& b) {
-        const std::string la = lowercase(a), lb = lowercase(b);
-        return la != lb ? la < lb : a < b;
-    });
     return found;
 }
 

@@ -64,7 +64,21 @@ struct Machine::Devices {
     Nanoseconds last_host_poll = 0;
     bool host_polled = false;
     Nanoseconds sleep_debt = 0;
+    Nanoseconds step_limit = kNever;  // the event being served while handlers run
     std::int64_t start_epoch;
+
+    void advance_to(Nanoseconds to) {
+        // Index loop: a device may add another device while it advances.
+        for (std::size_t i = 0; i < timed.size(); ++i)
+            timed[i]->advance_to(to);
+    }
+    Nanoseconds next_event() const {
+        Nanoseconds next = kNever;
+        for (const TimedDevice* device : timed)
+            next = std::min(next, device->next_event());
+        return next;
+    }
+    void run_to(Machine& machine, Nanoseconds target);
 };
 
 Machine::Machine(const MachineConfig& config)
@@ -132,11 +146,10 @@ void Machine::add_timed_device(TimedDevice* device) {
         devices_->timed.push_back(device);
 }
 
+// Inside a handler the devices catch up no further than the event being served.
 void Machine::advance_devices() {
-    const Nanoseconds now = devices_->clock->now();
-    // Index loop: a device may add another device while it advances.
-    for (std::size_t i = 0; i < devices_->timed.size(); ++i)
-        devices_->timed[i]->advance_to(now);
+    Devices& d = *devices_;
+    d.advance_to(std::min(d.clock->now(), d.step_limit));
 }
 
 namespace {
@@ -176,15 +189,45 @@ void Machine::deliver_interrupts() {
     }
 }
 
+// Brings the devices to `target` one device event at a time. At each event the devices
+// stand at its time (the virtual clock too) and the interrupts it raised are delivered
+// before the next event happens, as real hardware interrupts whatever the processor is
+// doing. Called outside handlers; handlers that touch ports advance the devices no further
+// than the event being served.
+void Machine::Devices::run_to(Machine& machine, Nanoseconds target) {
+    const bool virtual_clock = clock->is_virtual();
+    PollGuard guard(machine.in_poll_);
+    for (;;) {
+        const Nanoseconds event = next_event();
+        if (event > target)
+            break;
+        const Nanoseconds at = virtual_clock ? std::max(event, clock->now()) : event;
+        if (virtual_clock)
+            clock->wait_until(at);
+        step_limit = at;
+        advance_to(at);
+        machine.deliver_interrupts();
+        if (next_event() <= at)
+            break;  // a device that does not move on must not stall the machine
+    }
+    step_limit = kNever;
+    if (virtual_clock)
+        clock->wait_until(target);
+    advance_to(virtual_clock ? clock->now() : std::max(target, clock->now()));
+    machine.deliver_interrupts();
+}
+
 void Machine::poll() {
     Devices& d = *devices_;
     d.clock->tick();
-    advance_devices();
-    if (in_poll_)
+    if (in_poll_) {
+        // Inside a handler: the devices catch up, interrupts wait for it to return.
+        advance_devices();
         return;
-    PollGuard guard(in_poll_);
-    deliver_interrupts();
+    }
+    d.run_to(*this, d.clock->now());
     if (host_) {
+        PollGuard guard(in_poll_);
         const Nanoseconds now = d.clock->now();
         if (!d.host_polled || now - d.last_host_poll >= kHostPollInterval) {
             d.host_polled = true;
@@ -213,12 +256,20 @@ void Machine::idle(Nanoseconds limit) {
     poll();
 }
 
+// Virtual time moves on through the device events inside the spent time, each with its
+// interrupts delivered at its moment.
 void Machine::spend(Nanoseconds ns) {
     Devices& d = *devices_;
     if (ns == 0)
         return;
     if (d.clock->is_virtual()) {
-        d.clock->wait_until(d.clock->now() + ns);
+        const Nanoseconds target = d.clock->now() + ns;
+        if (in_poll_) {
+            d.clock->wait_until(target);
+            advance_devices();
+        } else {
+            d.run_to(*this, target);
+        }
         return;
     }
     d.sleep_debt += ns;

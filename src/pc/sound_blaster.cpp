@@ -126,6 +126,38 @@ bool parse_sb_resources(const std::string& text, SoundBlasterConfig& config) {
     return true;
 }
 
+bool check_sb_resources(const SoundBlasterConfig& config, std::string& error) {
+    using Model = SoundBlasterConfig::Model;
+    if (config.model == Model::none)
+        return true;
+    const bool oldest = config.model == Model::sb1 || config.model == Model::sb2;
+    // The 8-bit cards have no IRQ 10; the SB Pro and SB16 no IRQ 3.
+    const std::vector<int> irqs =
+        oldest ? std::vector<int>{2, 3, 5, 7} : std::vector<int>{2, 5, 7, 10};
+    const auto offered = [](const std::vector<int>& list, int value) {
+        return std::find(list.begin(), list.end(), value) != list.end();
+    };
+    char refused[16] = "";
+    if (config.port < 0x210 || config.port > 0x280 || (config.port & 0x0F) != 0) {
+        std::snprintf(refused, sizeof refused, "A%X", config.port);
+    } else if (!offered(irqs, config.irq)) {
+        std::snprintf(refused, sizeof refused, "I%d", config.irq);
+    } else if (!offered({0, 1, 3}, config.dma8)) {
+        std::snprintf(refused, sizeof refused, "D%d", config.dma8);
+    } else if (config.model == Model::sb16 && !offered({5, 6, 7}, config.dma16)) {
+        std::snprintf(refused, sizeof refused, "H%d", config.dma16);
+    } else {
+        return true;
+    }
+    static constexpr const char* kNames[] = {"none", "sb1", "sb2", "sbpro", "sb16"};
+    error = std::string(refused) + " is not a setting the " +
+            kNames[static_cast<int>(config.model)] +
+            " offers: ports A210 to A280 in steps of 10, IRQ " +
+            (oldest ? "I2, I3, I5 or I7" : "I2, I5, I7 or I10") + ", DMA D0, D1 or D3" +
+            (config.model == Model::sb16 ? ", 16-bit DMA H5, H6 or H7" : "");
+    return false;
+}
+
 SoundBlasterParts attach_sound_blaster_parts(Machine& machine, const SoundBlasterConfig& config) {
     SoundBlasterParts parts;
     auto dma = std::make_unique<Dma8237>(machine.memory());
@@ -324,16 +356,16 @@ void SoundBlaster::run_command() {
     const int stereo_pro = (version_ >> 8) == 3 && stereo_mode_ ? 2 : 1;
     switch (command_) {
         case 0x24:  // 8-bit single-cycle input, length - 1 follows
-            start_input(word_lo_hi, false, false, stereo_pro, false);
+            start_input(word_lo_hi, false, false, stereo_pro, false, false);
             break;
         case 0x2C:  // 8-bit auto-initialised input of the block size
-            start_input(block_size_, true, false, stereo_pro, false);
+            start_input(block_size_, true, false, stereo_pro, false, false);
             break;
         case 0x99:  // high-speed 8-bit single-cycle input of the block size
-            start_input(block_size_, false, false, stereo_pro, false);
+            start_input(block_size_, false, false, stereo_pro, false, false);
             break;
         case 0x98:
-            start_input(block_size_, true, false, stereo_pro, false);
+            start_input(block_size_, true, false, stereo_pro, false, false);
             break;
         case 0x40:
             time_constant_ = p[0];
@@ -392,7 +424,7 @@ void SoundBlaster::run_command() {
                 if (command_ & 0x08) {
                     const std::uint32_t length = (p[1] | (p[2] << 8)) + 1u;
                     start_input(length, (command_ & 0x04) != 0, command_ < 0xC0,
-                                (p[0] & 0x20) ? 2 : 1, (p[0] & 0x10) != 0);
+                                (p[0] & 0x20) ? 2 : 1, (p[0] & 0x10) != 0, true);
                 }
             }
             break;
@@ -400,7 +432,7 @@ void SoundBlaster::run_command() {
 }
 
 void SoundBlaster::start_input(std::uint32_t length, bool auto_init, bool sixteen, int channels,
-                               bool is_signed) {
+                               bool is_signed, bool sb16_command) {
     const Nanoseconds t = now();
     advance_to(t);
     Transfer next;
@@ -415,7 +447,10 @@ void SoundBlaster::start_input(std::uint32_t length, bool auto_init, bool sixtee
         next.rate_num = std::uint64_t{exact_rate_} * static_cast<std::uint64_t>(channels);
         next.rate_den = 1;
     } else {
-        next.rate_num = 1'000'000;
+        // The SB16 turns a time constant into the same sample rate that 41h sets: frames per
+        // second for its own commands. The older commands take it as bytes per second, so
+        // SB Pro stereo runs at half the rate per channel.
+        next.rate_num = 1'000'000u * (sb16_command ? static_cast<std::uint64_t>(channels) : 1u);
         next.rate_den = 256u - time_constant_;
     }
     const bool was_gap = session_ && !transfer_.active;
@@ -460,13 +495,25 @@ Nanoseconds SoundBlaster::unit_time(std::uint64_t units) const {
 }
 
 Nanoseconds SoundBlaster::next_event() const {
-    if (!transfer_.active || transfer_.paused)
+    if (!transfer_.active || transfer_.paused || transfer_.waiting_dma)
         return kNever;
     return transfer_.block_start + unit_time(transfer_.length);
 }
 
+int SoundBlaster::dma_channel() const {
+    return transfer_.sixteen ? config_.dma16 : config_.dma8;
+}
+
 void SoundBlaster::advance_to(Nanoseconds t) {
     while (transfer_.active && !transfer_.paused) {
+        if (transfer_.waiting_dma) {
+            if (!dma_.acknowledges(dma_channel()))
+                break;
+            // The channel answers again: the DSP carries on from where it stopped, now.
+            transfer_.waiting_dma = false;
+            const Nanoseconds elapsed = unit_time(transfer_.done);
+            transfer_.block_start = t > elapsed ? t - elapsed : 0;
+        }
         const Nanoseconds end = transfer_.block_start + unit_time(transfer_.length);
         std::uint32_t due = transfer_.length;
         if (t < end) {
@@ -477,7 +524,7 @@ void SoundBlaster::advance_to(Nanoseconds t) {
         }
         if (due > transfer_.done)
             produce(due - transfer_.done);
-        if (t < end)
+        if (transfer_.waiting_dma || t < end)
             break;
         end_block(end);
     }
@@ -499,7 +546,9 @@ void SoundBlaster::raise_irq(bool sixteen) {
     machine_.pic().raise(irq_line());
 }
 
-// Hands `units` more units of the running block to the DMA channel.
+// Hands `units` more units of the running block to the DMA channel. A channel that does
+// not acknowledge (masked, or another channel programmed) leaves the DSP waiting with the
+// rest: the block does not end and no interrupt comes until the channel answers.
 void SoundBlaster::produce(std::uint32_t units) {
     const int unit_bytes = transfer_.sixteen ? 2 : 1;
     while (units > 0) {
@@ -512,20 +561,25 @@ void SoundBlaster::produce(std::uint32_t units) {
         const std::uint32_t take =
             static_cast<std::uint32_t>(std::min<std::size_t>(units, available));
         const std::uint8_t* bytes = stage_.data() + stage_pos_;
+        std::size_t taken = 0;
         if (!transfer_.sixteen) {
-            dma_.transfer_to_memory(config_.dma8, bytes, take);
+            taken = dma_.transfer_to_memory(config_.dma8, bytes, take);
         } else if (config_.dma16 >= 5) {
             std::uint16_t words[kStageFrames * 2];
             for (std::uint32_t i = 0; i < take; ++i) {
                 words[i] = static_cast<std::uint16_t>(bytes[2 * i] | (bytes[2 * i + 1] << 8));
             }
-            dma_.transfer_words_to_memory(config_.dma16, words, take);
+            taken = dma_.transfer_words_to_memory(config_.dma16, words, take);
         } else {  // 16-bit samples over an 8-bit channel, low byte first
-            dma_.transfer_to_memory(config_.dma16, bytes, std::size_t{take} * 2);
+            taken = dma_.transfer_to_memory(config_.dma16, bytes, std::size_t{take} * 2) / 2;
         }
-        stage_pos_ += std::size_t{take} * unit_bytes;
-        transfer_.done += take;
-        units -= take;
+        stage_pos_ += taken * unit_bytes;
+        transfer_.done += static_cast<std::uint32_t>(taken);
+        units -= static_cast<std::uint32_t>(taken);
+        if (taken < take) {
+            transfer_.waiting_dma = true;
+            return;
+        }
     }
 }
 
@@ -577,8 +631,7 @@ void SoundBlaster::mix_inputs(float* stereo, std::size_t frames, std::uint32_t r
     float line_l[2] = {0, 0}, line_r[2] = {0, 0}, cd_l[2] = {0, 0}, cd_r[2] = {0, 0},
           mic_g[2] = {0, 0};
     const int major = version_ >> 8;
-    if (major < 3) {  // no mixer: the input jack goes straight to the converter
-        line_l[0] = line_r[1] = 1.0f;
+    if (major < 3) {  // no mixer: the microphone jack is the only input the converter hears
         mic_g[0] = mic_g[1] = 1.0f;
     } else if (major == 3) {
         const int select = (mixer_[0x0C] >> 1) & 3;

@@ -29,6 +29,10 @@ struct SoundBlasterConfig {
 bool parse_card_model(const std::string& text, SoundBlasterConfig& config);
 // "A220,I5,D1,H5" (any subset, any order); false on a bad token.
 bool parse_sb_resources(const std::string& text, SoundBlasterConfig& config);
+// Whether the chosen model can be set to these resources: ports 210h-280h, IRQ 2, 3, 5, 7
+// on the SB 1 and 2, IRQ 2, 5, 7, 10 on the SB Pro and SB16, DMA 0, 1, 3, and 16-bit DMA
+// 5, 6, 7 on the SB16. On refusal `error` names the resource and what the model offers.
+bool check_sb_resources(const SoundBlasterConfig& config, std::string& error);
 // The BLASTER environment value describing the card ("A220 I5 D1 H5 T6").
 std::string blaster_text(const SoundBlasterConfig& config);
 // Puts the card (unless model none) and the DMA controller on the machine, and sets BLASTER
@@ -83,6 +87,7 @@ class SoundBlaster : public IoDevice, public TimedDevice, public SpeakerMixer {
         bool is_signed = false;
         int channels = 1;
         bool exit_after_block = false;
+        bool waiting_dma = false;  // the DMA channel did not acknowledge: the DSP waits
         std::uint32_t length = 0;  // units per block
         std::uint32_t done = 0;    // units of the current block transferred
         Nanoseconds block_start = 0;
@@ -94,12 +99,13 @@ class SoundBlaster : public IoDevice, public TimedDevice, public SpeakerMixer {
     void run_command();
     int parameter_count(std::uint8_t command) const;
     void start_input(std::uint32_t length, bool auto_init, bool sixteen, int channels,
-                     bool is_signed);
+                     bool is_signed, bool sb16_command);
     void halt_input();
     void continue_input();
     void end_block(Nanoseconds end);
     Nanoseconds unit_time(std::uint64_t units) const;
     void produce(std::uint32_t units);
+    int dma_channel() const;
     void generate_frames(std::size_t frames);
     void mix_inputs(float* stereo, std::size_t frames, std::uint32_t rate);
     void discard_input(Nanoseconds gap);

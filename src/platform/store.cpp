@@ -46,7 +46,8 @@ StoreHandle store_alloc(std::uint32_t size) {
 
 namespace {
 // Copies between a block and memory; refused (1) when the store is not available or the
-// range is not inside the block.
+// range is not inside the block. Either way the block is unlocked marked as changed, as
+// the manager is asked to do (it costs nothing here: blocks live in host memory).
 int copy_block(StoreHandle handle, std::uint16_t offset, std::uint16_t length, bool into_block,
                void* memory) {
     if (!store_available)
@@ -61,7 +62,7 @@ int copy_block(StoreHandle handle, std::uint16_t offset, std::uint16_t length, b
         else
             std::memcpy(memory, block + offset, length);
     }
-    manager.unlock(handle, into_block);
+    manager.unlock(handle, true);
     return 0;
 }
 }  // namespace

@@ -24,12 +24,26 @@ void draw_entry(const EffectEntry* table, int i) {
     text_put(x + 27, row, table[i].enabled != 0 ? " On    " : "    Off");
 }
 
+// The background writes the rows of the right-hand block only up to its dots: its state
+// fields take the attribute of the left-hand ones, so both columns show On/Off alike.
+void colour_right_states() {
+    std::uint8_t* const screen = text_video_memory();
+    for (int row = 4; row < 4 + kRowsPerColumn; ++row) {
+        for (int i = 0; i < 7; ++i) {
+            const int left = (row * 80 + 2 + 27 + i) * 2 + 1;
+            const int right = (row * 80 + 41 + 27 + i) * 2 + 1;
+            screen[right] = screen[left];
+        }
+    }
+}
+
 }  // namespace
 
 void run_option_screen(EffectEntry* table, int count, const char* title, int title_column) {
     const int shown = count < kMaxEntries ? count : kMaxEntries;
     unpack_screen(packed_option_background.data, text_video_memory(),
                   packed_option_background.length);
+    colour_right_states();
     text_goto(title_column, 1);
     cputs(title);
     for (int i = 0; i < shown; ++i) {

@@ -9,6 +9,9 @@
 #include "audio/debug_source.h"
 #include "config/settings.h"
 #include "core/random.h"
+#include "pc/clock.h"
+#include "pc/machine.h"
+#include "pc/vga.h"
 #include "support/waves_fixture.h"
 
 using waves_test::fill_block;
@@ -191,11 +194,16 @@ TEST_F(AudioTest, MeasureLevelsWithoutVuRateKeepsTheRate) {
 }
 
 TEST_F(AudioTest, DebugSourceStartsAt144And112AndStaysInRange) {
+    // The synthetic source hands out one block per screen refresh of the machine.
+    pc::Machine machine(pc::MachineConfig{});
+    pc::install(&machine);
     settings.debug = 1;
     morvane_srand(0);
     int lowest = 255, highest = 0;
     for (int block = 0; block < 300; ++block) {
+        const pc::Nanoseconds before = machine.clock().now();
         ASSERT_EQ(get_audio_block(), 1);
+        ASSERT_LE(machine.clock().now() - before, pc::Vga::kFramePeriod);
         ASSERT_EQ(sample_block[0], 144);
         ASSERT_EQ(sample_block[1], 112);
         for (const std::int16_t v : sample_block) {
@@ -208,6 +216,8 @@ TEST_F(AudioTest, DebugSourceStartsAt144And112AndStaysInRange) {
     EXPECT_LT(lowest, highest);         // it does walk
     EXPECT_TRUE(script.waits.empty());  // no driver is called in debug mode
     EXPECT_EQ(script.starts, 0);
+    EXPECT_NEAR(static_cast<double>(machine.clock().now()) / pc::Vga::kFramePeriod, 300.0, 1.0);
+    pc::install(nullptr);
 }
 
 TEST_F(AudioTest, DebugSourceFollowsTheGenerator) {

@@ -8,6 +8,7 @@
 
 #include "audio/audio.h"
 #include "config/settings.h"
+#include "pc/clock.h"
 #include "pc/dos.h"
 #include "pc/interrupt_table.h"
 #include "pc/pic.h"
@@ -300,12 +301,14 @@ TEST_F(AudioSbpTest, OverrunsAreCountedAndRecordingGivesUpAfterSixteen) {
     ASSERT_EQ(sb_record(sbp.voice_buffer), 3);
     // 22727 frames of stereo: 720 bytes take 15.84 ms.
     const pc::Nanoseconds block = 720ull * 22 * pc::kMicrosecond;
-    run_for(2 * block + block / 2);
-    EXPECT_EQ(sbp.ring_filled, 2);
+    // The ring is full with one unread block: the other one is the DMA's.
+    run_for(block + block / 2);
+    EXPECT_EQ(sbp.ring_filled, 1);
     EXPECT_EQ(sbp.overruns, 0);
     run_for(3 * block);
     EXPECT_EQ(sbp.overruns, 3);
-    EXPECT_EQ(sbp.ring_filled, 2);
+    EXPECT_EQ(sbp.ring_filled, 1);
+    EXPECT_NE(sbp.ring_read, sbp.ring_write);
     // A copy after lost blocks says so and clears the count.
     EXPECT_EQ(sb_record(sbp.voice_buffer), 1);
     EXPECT_EQ(sbp.overruns, 0);
@@ -318,6 +321,140 @@ TEST_F(AudioSbpTest, OverrunsAreCountedAndRecordingGivesUpAfterSixteen) {
     EXPECT_EQ(audio_driver.fetch(0), 0);
     EXPECT_EQ(sbp.idle, 0);
     EXPECT_TRUE(card().input_running());
+}
+
+// The samples of the block in `sample_block` in the order they were recorded (channel 0
+// of a stereo block, all 640 samples of a mono block), centred on zero.
+std::vector<double> recorded_samples(int stereo) {
+    std::vector<double> x;
+    if (stereo) {
+        for (int k = 0; k < kBlockFrames; ++k)
+            x.push_back(sample_block[2 * k] - 128.0);
+    } else {
+        for (int c = 0; c < 2; ++c) {
+            for (int k = 0; k < kBlockFrames; ++k)
+                x.push_back(sample_block[2 * k + c] - 128.0);
+        }
+    }
+    return x;
+}
+
+// A sampled sine obeys x[k+1] + x[k-1] = 2 cos(w) x[k]. Fits cos(w) to the block and
+// returns the largest departure from it: a seam between two stretches of the tone shows as
+// a jump far above the rounding of 8-bit samples.
+double worst_seam(const std::vector<double>& x, double* cos_w = nullptr) {
+    double num = 0, den = 0;
+    for (std::size_t k = 1; k + 1 < x.size(); ++k) {
+        num += x[k] * (x[k - 1] + x[k + 1]);
+        den += 2 * x[k] * x[k];
+    }
+    const double c = den > 0 ? num / den : 0;
+    if (cos_w)
+        *cos_w = c;
+    double worst = 0;
+    for (std::size_t k = 1; k + 1 < x.size(); ++k)
+        worst = std::max(worst, std::fabs(x[k - 1] + x[k + 1] - 2 * c * x[k]));
+    return worst;
+}
+
+TEST_F(AudioSbpTest, SineBlocksHaveNoSeamWithOrWithoutOverruns) {
+    // Pauses between fetches, in blocks: none, then a mix that overruns the ring.
+    const std::vector<double> kSteady = {0};
+    const std::vector<double> kLate = {0.4, 1.3, 2.6, 0.7, 3.1, 1.9, 0.2, 2.2};
+    for (const Model model : {Model::sb16, Model::sbpro, Model::sb2}) {
+        for (const auto* pauses : {&kSteady, &kLate}) {
+            SCOPED_TRACE(static_cast<int>(model) * 10 + (pauses == &kLate));
+            rebuild(pc::MachineConfig{});
+            reset_audiosbp();
+            ToneSource line(1000.0, 0.45f, 0.45f), mic(1000.0, 0.45f, 0.45f);
+            machine().analogue_inputs().line = &line;
+            machine().analogue_inputs().mic = &mic;
+            init(model);
+            settings.source = input_line;
+            audio_driver.start();
+            ASSERT_EQ(audio_driver.fetch(1), 1);
+            const pc::Nanoseconds block =
+                static_cast<pc::Nanoseconds>(sbp.block_length / card().unit_rate() * pc::kSecond);
+            int overrun_fetches = 0;
+            double worst = 0;
+            for (int i = 0; i < 48; ++i) {
+                run_for(static_cast<pc::Nanoseconds>((*pauses)[i % pauses->size()] * block));
+                overrun_fetches += sbp.overruns > 0;
+                ASSERT_EQ(audio_driver.fetch(1), 1);
+                worst = std::max(worst, worst_seam(recorded_samples(sbp.stereo)));
+            }
+            EXPECT_LT(worst, 3.0);
+            EXPECT_EQ(overrun_fetches > 0, pauses == &kLate);
+        }
+    }
+}
+
+TEST_F(AudioSbpTest, TheRateShownIsTheRateSampled) {
+    // A 1 kHz tone measured in the fetched block at the rate the driver reports.
+    const struct {
+        Model model;
+        std::uint16_t rate;
+        int stereo;
+    } kCases[] = {
+        {Model::sb16, 45454, 1}, {Model::sb16, 44100, 1},  {Model::sb16, 30000, 1},
+        {Model::sb16, 45454, 0}, {Model::sbpro, 22727, 1}, {Model::sbpro, 40000, 0},
+        {Model::sb2, 15151, 0},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(std::to_string(c.rate) + (c.stereo ? " stereo" : " mono"));
+        rebuild(pc::MachineConfig{});
+        reset_audiosbp();
+        ToneSource line(1000.0, 0.45f, 0.45f), mic(1000.0, 0.45f, 0.45f);
+        machine().analogue_inputs().line = &line;
+        machine().analogue_inputs().mic = &mic;
+        init(c.model);
+        settings.source = input_line;
+        settings.sample_rate = c.rate;
+        settings.stereo = static_cast<std::int16_t>(c.stereo);
+        audio_driver.start();
+        ASSERT_EQ(audio_driver.fetch(1), 1);
+        ASSERT_EQ(audio_driver.fetch(1), 1);
+        double cos_w = 0;
+        worst_seam(recorded_samples(sbp.stereo), &cos_w);
+        const double measured = std::acos(cos_w) * actual_rate / (2 * M_PI);
+        EXPECT_NEAR(measured, 1000.0, 20.0) << "shown " << actual_rate;
+    }
+}
+
+// Counts the card's interrupts on the way to the driver's handler.
+int counted_interrupts = 0;
+pc::InterruptHandler driver_handler = nullptr;
+void counting_handler(pc::Registers& registers) {
+    ++counted_interrupts;
+    driver_handler(registers);
+}
+
+TEST_F(AudioSbpTest, EveryBlockEndIsServedWhileTheBusIsBusy) {
+    // Frames that spend all their time writing video memory over a slow bus: each write
+    // lasts longer than a block, and every block end must still interrupt on time.
+    pc::MachineConfig config;
+    config.vga_bytes_per_second = 3'000'000;
+    const std::vector<std::uint8_t> frame(64000, 7);
+    for (const Model model : {Model::sb16, Model::sbpro, Model::sb1}) {
+        SCOPED_TRACE(static_cast<int>(model));
+        rebuild(config);
+        reset_audiosbp();
+        init(model);
+        audio_driver.start();
+        ASSERT_EQ(audio_driver.fetch(0), 0);  // recording starts
+        driver_handler = getvect(sbp.vector_number);
+        setvect(sbp.vector_number, counting_handler);
+        counted_interrupts = 0;
+        const pc::Nanoseconds start = machine().clock().now();
+        const double blocks_per_second = card().unit_rate() / sbp.block_length;
+        while (machine().clock().now() - start < pc::kSecond) {
+            video_write(0, frame.data(), static_cast<std::uint32_t>(frame.size()));
+            audio_driver.fetch(0);
+        }
+        const double seconds = static_cast<double>(machine().clock().now() - start) / pc::kSecond;
+        EXPECT_NEAR(counted_interrupts, blocks_per_second * seconds, 1.0);
+        setvect(sbp.vector_number, driver_handler);
+    }
 }
 
 TEST_F(AudioSbpTest, TriggerOnSilenceAndOnARisingCrossing) {

@@ -94,6 +94,36 @@ TEST(HostOptions, BadValuesAreRefusedWithAMessage) {
     }
 }
 
+TEST(HostOptions, SoundBlasterResourcesMustBeOnesTheModelOffers) {
+    const struct {
+        Args args;
+        bool ok;
+    } kCases[] = {
+        {{"morvane", "--sb=A2"}, false},  // inside the DMA controller
+        {{"morvane", "--sb=A300"}, false},
+        {{"morvane", "--sb=A225"}, false},
+        {{"morvane", "--sb=I0"}, false},  // timer
+        {{"morvane", "--sb=I1"}, false},  // keyboard
+        {{"morvane", "--sb=D2"}, false},  // floppy
+        {{"morvane", "--sb=H4"}, false},
+        {{"morvane", "--sb=D0,H3"}, false},
+        {{"morvane", "--sb=A210,I10,D3,H7"}, true},
+        {{"morvane", "--sb=A280,I2,D0,H6"}, true},
+        {{"morvane", "--sb=I3", "--card=sbpro"}, false},
+        {{"morvane", "--sb=I10", "--card=sb2"}, false},  // an 8-bit card has no IRQ 10
+        {{"morvane", "--card=sb1", "--sb=I3"}, true},
+        {{"morvane", "--card=none", "--sb=I0"}, true},  // no card, nothing to set
+    };
+    for (const auto& c : kCases) {
+        const Parsed p = parse(c.args);
+        EXPECT_EQ(p.ok, c.ok) << c.args[1] << " " << p.error;
+    }
+    const Parsed timer = parse({"morvane", "--sb=I0"});
+    EXPECT_EQ(timer.error,
+              "--sb: I0 is not a setting the sb16 offers: ports A210 to A280 in steps of 10, "
+              "IRQ I2, I5, I7 or I10, DMA D0, D1 or D3, 16-bit DMA H5, H6 or H7");
+}
+
 TEST(HostOptions, HelpListsMorvaneAndHostOptions) {
     const std::string help = host::help_text("morvane");
     for (const char* word :

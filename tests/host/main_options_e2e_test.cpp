@@ -39,6 +39,10 @@ TEST(MainOptions, HelpVersionAndBadValues) {
     const Outcome bad = run_morvane("--headless --fps=0");
     EXPECT_EQ(bad.code, 2);
     EXPECT_NE(bad.out.find("--fps"), std::string::npos);
+
+    const Outcome floppy = run_morvane("--headless --sb=D2");
+    EXPECT_EQ(floppy.code, 2);
+    EXPECT_NE(floppy.out.find("DMA D0, D1 or D3"), std::string::npos);
 }
 
 }  // namespace

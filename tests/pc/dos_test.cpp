@@ -48,7 +48,47 @@ TEST_F(DosTest, WildcardSearchFindsNormalFilesSortedIgnoringCase) {
     EXPECT_EQ(dos_find_files("*.map"), std::vector<std::string>{});
     EXPECT_EQ(dos_find_files("*.*").size(), 6u);
     EXPECT_EQ(dos_find_files("n*.t?t"), std::vector<std::string>{"notes.txt"});
-    EXPECT_EQ(dos_find_files("C:*.bak"), std::vector<std::string>{"c.pcx.bak"});
+    EXPECT_EQ(dos_find_files("C:*.bak"), std::vector<std::string>{"CPCX~1.BAK"});
+}
+
+TEST_F(DosTest, LongHostNamesReachDosAsTheirShortAliases) {
+    const struct {
+        const char* host;
+        const char* dos;
+    } kFiles[] = {
+        {"A very long name.map", "AVERYL~1.MAP"},
+        {"averyverylongname.map", "AVERYV~1.MAP"},
+        {"averyverylongname2.map", "AVERYV~2.MAP"},
+        {"colours.mapx", "COLOUR~1.MAP"},  // its alias ends in .MAP, the file does not
+        {"fire.map", "fire.map"},          // a DOS name keeps its spelling
+        {"lava long.map", "LAVALO~1.MAP"},
+        {"lava~1.map", "lava~1.map"},
+        {"Sunset+Sea.map", "SUNSET~1.MAP"},      // '+' is no DOS character
+        {"\xC3\xA9t\xC3\xA9.map", "_T_~1.MAP"},  // short, but not DOS characters
+    };
+    std::vector<std::string> expected;
+    for (const auto& f : kFiles) {
+        make_file(f.host, f.host);
+        if (std::string(f.host).ends_with(".map"))
+            expected.push_back(f.dos);
+    }
+    // Listed in the order of the host names, each within DOS's 12 characters.
+    EXPECT_EQ(dos_find_files("*.map"), expected);
+    // An alias opens the file it stands for, in either case.
+    for (const auto& f : kFiles) {
+        std::string lower = f.dos;
+        for (char& c : lower)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        for (const std::string& name : {std::string(f.dos), lower}) {
+            std::FILE* file = dos_fopen(name.c_str(), "r");
+            ASSERT_NE(file, nullptr) << name;
+            char text[64] = {};
+            EXPECT_GT(std::fread(text, 1, sizeof text - 1, file), 0u);
+            std::fclose(file);
+            EXPECT_STREQ(text, f.host) << name;
+        }
+    }
+    EXPECT_EQ(dos_fopen("AVERYV~3.MAP", "r"), nullptr);
 }
 
 TEST_F(DosTest, NamesResolveIgnoringCaseAndExactSpellingWins) {

@@ -219,6 +219,46 @@ TEST_F(CardTest, AutoInitialisedStereoInputOnTheSb16KeepsRunning) {
     EXPECT_EQ(irqs, 5);
 }
 
+TEST_F(CardTest, WithoutItsDmaAcknowledgeTheDspWaits) {
+    attach(Model::sb16);
+    reset_dsp();
+    program_dma(800);
+    outp(0x0A, 5);                  // channel 1 masked: no acknowledge
+    dsp({0x42, 0x56, 0x22});        // 22050 frames per second
+    dsp({0xCE, 0x20, 0x8F, 0x01});  // stereo, 400 bytes a block: 9.07 ms
+    run_for(50 * pc::kMillisecond);
+    EXPECT_EQ(machine().pic().requests(0) & (1 << 5), 0) << "a block ended without DMA";
+    EXPECT_EQ(dma().channel(1).count, 799);
+    // Unmasked, the block runs from where the DSP stopped.
+    outp(0x0A, 1);
+    run_for(8 * pc::kMillisecond);
+    EXPECT_EQ(machine().pic().requests(0) & (1 << 5), 0);
+    run_for(2 * pc::kMillisecond);
+    EXPECT_NE(machine().pic().requests(0) & (1 << 5), 0);
+    EXPECT_LE(dma().channel(1).count, 399);  // the first block is in, the next one going
+    EXPECT_GT(dma().channel(1).count, 300);
+}
+
+TEST_F(CardTest, OldestModelsRecordOnlyTheMicrophone) {
+    for (const Model model : {Model::sb1, Model::sb2}) {
+        SCOPED_TRACE(static_cast<int>(model));
+        rebuild(pc::MachineConfig{});
+        ToneSource tone(1000.0);
+        attach(model);
+        auto record = [&](bool line, bool mic) {
+            machine().analogue_inputs().line = line ? &tone : nullptr;
+            machine().analogue_inputs().mic = mic ? &tone : nullptr;
+            reset_dsp();
+            program_dma(200);
+            dsp({0x40, 156, 0x24, 199, 0});
+            run_for(21 * pc::kMillisecond);
+            return peak_to_peak(buffer(), 200);
+        };
+        EXPECT_EQ(record(true, false), 0);
+        EXPECT_GT(record(false, true), 150);
+    }
+}
+
 TEST_F(CardTest, SbProRoutingAndLevelsShapeWhatIsRecorded) {
     ToneSource line_tone(1000.0), mic_tone(1000.0);
     machine().analogue_inputs().line = &line_tone;

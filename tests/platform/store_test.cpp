@@ -51,6 +51,11 @@ TEST_F(StoreTest, StartsAndCopiesBlocks) {
     const StoreHandle picture = store_alloc(65280);
     ASSERT_NE(picture, 0u);
     std::vector<std::uint8_t> in(65280), out(65280);
+    // A copy out alone marks the block changed too.
+    pc::BlockManager& manager = pc::block_manager();
+    EXPECT_FALSE(manager.changed(picture));
+    EXPECT_EQ(store_copy_out(out.data(), picture, 0, 16), 0);
+    EXPECT_TRUE(manager.changed(picture));
     std::iota(in.begin(), in.end(), std::uint8_t{3});
     EXPECT_EQ(store_copy_in(picture, 0, in.data(), 65280), 0);
     EXPECT_EQ(store_copy_out(out.data(), picture, 0, 65280), 0);
@@ -60,9 +65,7 @@ TEST_F(StoreTest, StartsAndCopiesBlocks) {
     EXPECT_EQ(store_copy_out(piece.data(), picture, 1001, 5), 0);
     EXPECT_TRUE(std::equal(piece.begin(), piece.end(), in.begin() + 1001));
 
-    pc::BlockManager& manager = pc::block_manager();
     EXPECT_EQ(manager.lock_count(picture), 0) << "every lock is undone";
-    EXPECT_TRUE(manager.changed(picture));
 
     EXPECT_EQ(store_free(picture), 0);
     EXPECT_EQ(store_free(picture), 1) << "a freed block is gone";

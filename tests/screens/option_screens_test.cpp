@@ -52,6 +52,13 @@ TEST_F(OptionScreenTest, EntriesFillTwoColumns) {
         expect_text(x, row, std::string(1, static_cast<char>('A' + i)) + ":   " + name);
         expect_text(x + 27, row, i == 5 ? "    Off" : " On    ");
     }
+    // Both blocks show their states in the white of the entry lines.
+    for (int row = 4; row <= 16; ++row) {
+        for (int c = 0; c < 7; ++c) {
+            EXPECT_EQ(attribute_at(29 + c, row), 0x0F) << row;
+            EXPECT_EQ(attribute_at(68 + c, row), 0x0F) << row;
+        }
+    }
     // Right block: N..X on rows 4-14; rows 15 and 16 keep their placeholders.
     expect_text(41, 14, "X");
     expect_text(42, 15, ":   ....................");
