@@ -1,0 +1,50 @@
+// Vector forms of the flame kernels of flame_kernels.h, over the byte vectors of
+// byte_vectors.h. Each does whole vectors and returns where the scalar kernel takes over, or
+// leaves a row's few last bytes to it.
+#pragma once
+
+#include <cstdint>
+
+#include "effects/byte_vectors.h"
+#include "effects/flame_kernels.h"
+
+namespace flames {
+
+#if defined(__x86_64__)
+
+// `rise` for q = first.. in whole vectors; returns the first q left.
+template <class B, typename Rule>
+inline int rise_vectors(std::uint8_t* P, int first, int last, Rule rule) {
+    int q = first;
+    for (; q + B::kWidth - 1 <= last; q += B::kWidth) {
+        B::store(P + q, rule(P + q + kRow));
+    }
+    return q;
+}
+
+// `climb` with the columns 1..319 of each row in vectors (they read only their own old value
+// and the row beneath, which is final), then the rest of the row as `climb` does it.
+template <class B, typename VectorRule, typename Rule>
+inline void climb_vectors(std::uint8_t* P, int first, int last, VectorRule vector_rule, Rule rule) {
+    int row_start = last - last % kRow;
+    int high = last;
+    while (high >= first) {
+        const int low = row_start > first ? row_start : first;
+        int p = low == row_start ? low + 1 : low;
+        for (; p + B::kWidth - 1 <= high; p += B::kWidth) {
+            B::store(P + p, vector_rule(P + p));
+        }
+        for (; p <= high; ++p) {
+            P[p] = rule(P + p);
+        }
+        if (low == row_start) {
+            P[low] = rule(P + low);
+        }
+        high = row_start - 1;
+        row_start -= kRow;
+    }
+}
+
+#endif
+
+}  // namespace flames
