@@ -11,22 +11,14 @@
 
 namespace {
 
-// Reads eight entries as two words and looks them up in registers: one load for four entries
-// instead of one each, which is what limits a scattered table.
+// Eight independent look-ups, stored as one word (little-endian order).
 inline void gather_eight(std::uint8_t* to, const std::uint8_t* from, const std::uint16_t* at) {
     if constexpr (std::endian::native == std::endian::little) {
-        std::uint64_t low;
-        std::uint64_t high;
-        std::memcpy(&low, at, sizeof low);
-        std::memcpy(&high, at + 4, sizeof high);
-        const auto entry = [](std::uint64_t word, int k) {
-            return static_cast<std::uint16_t>(word >> (16 * k));
-        };
         const std::uint64_t packed =
-            std::uint64_t{from[entry(low, 0)]} | std::uint64_t{from[entry(low, 1)]} << 8 |
-            std::uint64_t{from[entry(low, 2)]} << 16 | std::uint64_t{from[entry(low, 3)]} << 24 |
-            std::uint64_t{from[entry(high, 0)]} << 32 | std::uint64_t{from[entry(high, 1)]} << 40 |
-            std::uint64_t{from[entry(high, 2)]} << 48 | std::uint64_t{from[entry(high, 3)]} << 56;
+            std::uint64_t{from[at[0]]} | std::uint64_t{from[at[1]]} << 8 |
+            std::uint64_t{from[at[2]]} << 16 | std::uint64_t{from[at[3]]} << 24 |
+            std::uint64_t{from[at[4]]} << 32 | std::uint64_t{from[at[5]]} << 40 |
+            std::uint64_t{from[at[6]]} << 48 | std::uint64_t{from[at[7]]} << 56;
         std::memcpy(to, &packed, sizeof packed);
     } else {
         for (int k = 0; k < 8; ++k) {
@@ -54,8 +46,18 @@ __attribute__((target("avx2"))) void gather_avx2(std::uint8_t* to, const std::ui
                                                  int count) {
     const __m128i all_ones = _mm_set1_epi16(-1);
     const __m128i fifteen = _mm_set1_epi8(15);
+    // After a scattered group the next few are looked up without the test: a scattered
+    // table then costs little more than the plain loop.
+    constexpr int kSkipAfterMiss = 3;
+    int skip = 0;
     int i = 0;
     for (; i + 16 <= count; i += 16) {
+        if (skip > 0) {
+            --skip;
+            gather_eight(to + i, from, at + i);
+            gather_eight(to + i + 8, from, at + i + 8);
+            continue;
+        }
         const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + i));
         const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + i + 8));
         const int low = _mm_cvtsi128_si32(_mm_minpos_epu16(_mm_min_epu16(a, b))) & 0xFFFF;
@@ -63,6 +65,7 @@ __attribute__((target("avx2"))) void gather_avx2(std::uint8_t* to, const std::ui
                                        _mm_xor_si128(a, all_ones), _mm_xor_si128(b, all_ones)))) &
                                    0xFFFF);
         if (high - low >= 32) {
+            skip = kSkipAfterMiss;
             gather_eight(to + i, from, at + i);
             gather_eight(to + i + 8, from, at + i + 8);
             continue;

@@ -23,7 +23,9 @@ inline int rise_vectors(std::uint8_t* P, int first, int last, Rule rule) {
 }
 
 // `climb` with the columns 1..319 of each row in vectors (they read only their own old value
-// and the row beneath, which is final), then the rest of the row as `climb` does it.
+// and the row beneath, which is final), then the rest of the row as `climb` does it. The
+// last vector of a row is computed first and stored last, overlapping the one before it: its
+// values come from the old row, as those of the vectors before it do.
 template <class B, typename VectorRule, typename Rule>
 inline void climb_vectors(std::uint8_t* P, int first, int last, VectorRule vector_rule, Rule rule) {
     int row_start = last - last % kRow;
@@ -31,11 +33,17 @@ inline void climb_vectors(std::uint8_t* P, int first, int last, VectorRule vecto
     while (high >= first) {
         const int low = row_start > first ? row_start : first;
         int p = low == row_start ? low + 1 : low;
-        for (; p + B::kWidth - 1 <= high; p += B::kWidth) {
-            B::store(P + p, vector_rule(P + p));
-        }
-        for (; p <= high; ++p) {
-            P[p] = rule(P + p);
+        if (high - p + 1 >= B::kWidth) {
+            const int tail = high - B::kWidth + 1;
+            const typename B::V tail_value = vector_rule(P + tail);
+            for (; p < tail; p += B::kWidth) {
+                B::store(P + p, vector_rule(P + p));
+            }
+            B::store(P + tail, tail_value);
+        } else {
+            for (; p <= high; ++p) {
+                P[p] = rule(P + p);
+            }
         }
         if (low == row_start) {
             P[low] = rule(P + low);
