@@ -1,8 +1,7 @@
 #include "effects/displays.h"
 
-#include <algorithm>
 #include <cstddef>
-#include <cstdint>
+#include <cstring>
 
 #include "config/settings.h"
 #include "effects/display_blocks.h"
@@ -25,70 +24,20 @@ constexpr int kRow = kPictureWidth;
 constexpr std::uint32_t kScreenBytes = kRow * kVisibleRows;  // 64,000
 // Bytes of the screen that still fit into VBE window position 0 after the first copy.
 constexpr std::uint32_t kWindowTail = 65536 - kScreenBytes;  // 1,536
-// The screen is built and shown in pieces of this many rows, small enough to stay in the
-// first-level cache between building and the one or two copies to video memory. 50 divides
-// the halves of the screen, where the rules of the split and kaleidoscope modes change.
-constexpr int kChunkRows = 50;
 
+std::uint8_t* row_of(std::uint8_t* picture, int row) {
+    return picture + kRow * row;
+}
 const std::uint8_t* row_of(const std::uint8_t* picture, int row) {
     return picture + kRow * row;
 }
 
-// Writes `count` screen bytes from position `first` on, held at `bytes`, to video memory:
-// where they belong in mode 13h; with `vesa` on, where they belong in window positions 0 and
-// 1, so that the whole screen ends as two successive copies. The window-position results
-// are ignored: on failure the copy lands in whatever window is mapped.
-void show_part(const std::uint8_t* bytes, std::uint32_t first, std::uint32_t count) {
-    if (settings.vesa == 0) {
-        video_write(static_cast<std::uint16_t>(first), bytes, count);
-        return;
-    }
-    const std::uint32_t end = first + count;
-    vbe_set_window(0);
-    video_write(static_cast<std::uint16_t>(first), bytes, count);
-    if (first < kWindowTail) {
-        video_write(static_cast<std::uint16_t>(kScreenBytes + first), bytes,
-                    std::min(end, kWindowTail) - first);
-    }
-    if (end > kWindowTail) {
-        const std::uint32_t from = std::max(first, kWindowTail);
-        vbe_set_window(1);
-        video_write(static_cast<std::uint16_t>(from - kWindowTail), bytes + (from - first),
-                    end - from);
-    }
+void copy_row(std::uint8_t* to, int to_row, const std::uint8_t* from, int from_row) {
+    copy_bytes(row_of(to, to_row), row_of(from, from_row), kRow);
 }
 
-// Shows the screen a piece at a time: build(out, first_row, rows) returns where screen rows
-// first_row.. are held, either rows of the working picture or those rows built into `out`.
-template <typename Build>
-void show_built(Build build) {
-    alignas(64) static std::uint8_t piece[kChunkRows * kRow];
-    for (int first_row = 0; first_row < kVisibleRows; first_row += kChunkRows) {
-        const std::uint8_t* const rows = build(piece, first_row);
-        show_part(rows, static_cast<std::uint32_t>(kRow * first_row), kRow * kChunkRows);
-    }
-}
-
-// Shows screen rows made of whole picture rows: screen row r is W row source_row(r). Runs of
-// consecutive rows are shown straight from the picture.
-template <typename SourceRow>
-void show_rows(SourceRow source_row) {
-    show_built([&](std::uint8_t* out, int first_row) -> const std::uint8_t* {
-        bool straight = true;
-        for (int r = 1; r < kChunkRows; ++r) {
-            straight = straight && source_row(first_row + r) == source_row(first_row) + r;
-        }
-        if (straight) {
-            return row_of(work_picture, source_row(first_row));
-        }
-        for (int r = 0; r < kChunkRows; ++r) {
-            copy_bytes(out + kRow * r, row_of(work_picture, source_row(first_row + r)), kRow);
-        }
-        return out;
-    });
-}
-
-// The transposes of one strip of kStrip destination rows (16, or 32 in the AVX2 build).
+// The transposes of one strip of kStrip columns (16, or 32 in the AVX2 build): source
+// columns 0..kStrip - 1 become destination rows 0..kStrip - 1.
 template <int kStrip>
 void transpose_strip(const std::uint8_t* from, std::ptrdiff_t from_stride, std::uint8_t* to,
                      std::ptrdiff_t to_stride) {
@@ -103,103 +52,87 @@ void transpose_strip(const std::uint8_t* from, std::ptrdiff_t from_stride, std::
     }
 }
 
-// Calls strip(d) for strips of kStrip destination rows d.. covering rows
-// first_row..first_row + kChunkRows - 1; the last strip overlaps the one before it, which
-// stores a few rows twice with the same bytes.
+// The first column of each kStrip-column strip covering columns 0..count - 1 (count a
+// multiple of 4, at least kStrip); the last strip overlaps the one before it, which rewrites
+// a few destination rows with the same bytes.
 template <int kStrip, typename Strip>
-void for_each_strip(int first_row, Strip strip) {
-    static_assert(kChunkRows >= kStrip);
-    const int end = first_row + kChunkRows;
-    for (int d = first_row; d < end; d += kStrip) {
-        strip(std::min(d, end - kStrip));
+void for_each_strip(int count, Strip strip) {
+    for (int c0 = 0; c0 + kStrip <= count; c0 += kStrip) {
+        strip(c0);
+    }
+    if (count % kStrip != 0) {
+        strip(count - kStrip);
     }
 }
 
-// Rows of "90deg rot. mirror": row c holds W column c read downward and back:
+// Rows c of S for the columns c of W in 0..count - 1, as "90deg rot. mirror" builds them:
 // S(t, c) = W(c, t) and S(160 + t, c) = W(c, 160 - t) for t = 0..159.
 template <int kStrip>
-void build_rotated(std::uint8_t* out, int first_row) {
-    const std::uint8_t* const W = work_picture;
-    for_each_strip<kStrip>(first_row, [&](int d) {
-        std::uint8_t* const to = out + kRow * (d - first_row);
+void rotate_columns(const std::uint8_t* W, std::uint8_t* S, int count) {
+    for_each_strip<kStrip>(count, [&](int c0) {
+        std::uint8_t* const to = row_of(S, c0);
         for (int t0 = 0; t0 < 160; t0 += 16) {
-            transpose_strip<kStrip>(row_of(W, t0) + d, kRow, to + t0, kRow);
-            transpose_strip<kStrip>(row_of(W, 160 - t0) + d, -kRow, to + 160 + t0, kRow);
-        }
-    });
-}
-
-// S(t, c) = W(319 - c, 199 - t) and S(160 + t, c) = W(319 - c, 39 + t): the strip of rows
-// d..d + kStrip - 1 comes from W columns a..a + kStrip - 1, a = 319 - d - (kStrip - 1), the
-// highest column giving the lowest row.
-template <int kStrip>
-void build_rotated_2(std::uint8_t* out, int first_row) {
-    const std::uint8_t* const W = work_picture;
-    for_each_strip<kStrip>(first_row, [&](int d) {
-        const int a = 319 - d - (kStrip - 1);
-        std::uint8_t* const to = out + kRow * (d + kStrip - 1 - first_row);
-        for (int t0 = 0; t0 < 160; t0 += 16) {
-            transpose_strip<kStrip>(row_of(W, 199 - t0) + a, -kRow, to + t0, -kRow);
-            transpose_strip<kStrip>(row_of(W, 39 + t0) + a, kRow, to + 160 + t0, -kRow);
-        }
-    });
-}
-
-// Rows 100-199 of "90deg Kaleidescope": the upper half turned by 180 degrees
-// (S[63999 - t] = S[t]), so row 199 - c is row c reversed, built straight from W:
-// positions 0..159 hold W(c, 1..160), positions 160..319 hold W(c, 159 down to 0).
-template <int kStrip>
-void build_turned(std::uint8_t* out, int first_row) {
-    const std::uint8_t* const W = work_picture;
-    for_each_strip<kStrip>(first_row, [&](int d) {
-        const int c = 199 - d - (kStrip - 1);
-        std::uint8_t* const to = out + kRow * (d + kStrip - 1 - first_row);
-        for (int t0 = 0; t0 < 160; t0 += 16) {
-            transpose_strip<kStrip>(row_of(W, 1 + t0) + c, kRow, to + t0, -kRow);
-            transpose_strip<kStrip>(row_of(W, 159 - t0) + c, -kRow, to + 160 + t0, -kRow);
+            transpose_strip<kStrip>(row_of(W, t0) + c0, kRow, to + t0, kRow);
+            transpose_strip<kStrip>(row_of(W, 160 - t0) + c0, -kRow, to + 160 + t0, kRow);
         }
     });
 }
 
 template <int kStrip>
 void rotate_mirror() {
-    show_built([](std::uint8_t* out, int first_row) {
-        build_rotated<kStrip>(out, first_row);
-        return static_cast<const std::uint8_t*>(out);
-    });
+    rotate_columns<kStrip>(work_picture, spare_picture, 200);
+    display_show(spare_picture);
 }
 
+// S(t, c) = W(319 - c, 199 - t) and S(160 + t, c) = W(319 - c, 39 + t): a strip of W columns
+// a..a + kStrip - 1 fills S rows 319 - a down to 320 - kStrip - a.
 template <int kStrip>
 void rotate_mirror_2() {
-    show_built([](std::uint8_t* out, int first_row) {
-        build_rotated_2<kStrip>(out, first_row);
-        return static_cast<const std::uint8_t*>(out);
+    const std::uint8_t* const W = work_picture;
+    std::uint8_t* const S = spare_picture;
+    for_each_strip<kStrip>(200, [&](int c0) {
+        const int a = 320 - kStrip - c0;
+        std::uint8_t* const to = row_of(S, 319 - a);
+        for (int t0 = 0; t0 < 160; t0 += 16) {
+            transpose_strip<kStrip>(row_of(W, 199 - t0) + a, -kRow, to + t0, -kRow);
+            transpose_strip<kStrip>(row_of(W, 39 + t0) + a, kRow, to + 160 + t0, -kRow);
+        }
     });
+    display_show(S);
 }
 
+// Rows 0-99 as in "90deg rot. mirror"; the lower half is the upper half turned by 180
+// degrees (S[63999 - t] = S[t]). Row 199 - c is row c reversed, built straight from W:
+// positions 0..159 hold W(c, 1..160), positions 160..319 hold W(c, 159 down to 0).
 template <int kStrip>
 void rotate_kaleidoscope() {
-    show_built([](std::uint8_t* out, int first_row) {
-        if (first_row < 100) {
-            build_rotated<kStrip>(out, first_row);
-        } else {
-            build_turned<kStrip>(out, first_row);
+    const std::uint8_t* const W = work_picture;
+    std::uint8_t* const S = spare_picture;
+    rotate_columns<kStrip>(W, S, 100);
+    for_each_strip<kStrip>(100, [&](int c0) {
+        std::uint8_t* const to = row_of(S, 199 - c0);
+        for (int t0 = 0; t0 < 160; t0 += 16) {
+            transpose_strip<kStrip>(row_of(W, 1 + t0) + c0, kRow, to + t0, -kRow);
+            transpose_strip<kStrip>(row_of(W, 159 - t0) + c0, -kRow, to + 160 + t0, -kRow);
         }
-        return static_cast<const std::uint8_t*>(out);
     });
+    display_show(S);
 }
 
 }  // namespace
 
-// The modes other than "Upwards" are described as building the screen in the spare picture
-// and then showing it; here each piece of the screen is built in a small buffer and shown at
-// once, which leaves the same bytes in video memory.
-
 void display_show(const std::uint8_t* screen) {
-    for (int first_row = 0; first_row < kVisibleRows; first_row += kChunkRows) {
-        show_part(row_of(screen, first_row), static_cast<std::uint32_t>(kRow * first_row),
-                  kRow * kChunkRows);
+    if (settings.vesa == 0) {
+        video_write(0, screen, kScreenBytes);
+        return;
     }
+    // The window-position results are ignored: on failure the copy lands in whatever
+    // window is mapped.
+    vbe_set_window(0);
+    video_write(0, screen, kScreenBytes);
+    video_write(static_cast<std::uint16_t>(kScreenBytes), screen, kWindowTail);
+    vbe_set_window(1);
+    video_write(0, screen + kWindowTail, kScreenBytes - kWindowTail);
 }
 
 void display_upwards() {
@@ -207,32 +140,46 @@ void display_upwards() {
 }
 
 void display_downwards() {
-    show_rows([](int r) { return kVisibleRows - 1 - r; });
+    for (int r = 0; r < kVisibleRows; ++r) {
+        copy_row(spare_picture, r, work_picture, kVisibleRows - 1 - r);
+    }
+    display_show(spare_picture);
 }
 
 void display_split_out() {
-    show_rows([](int i) { return i < 100 ? 199 - i : i; });
+    const std::uint8_t* const W = work_picture;
+    std::uint8_t* const S = spare_picture;
+    for (int i = 0; i < 100; ++i) {
+        copy_row(S, i, W, 199 - i);
+    }
+    std::memcpy(row_of(S, 100), row_of(W, 100), kRow * 100);
+    display_show(S);
 }
 
 void display_split_in() {
-    show_rows([](int i) { return i < 100 ? 100 + i : 299 - i; });
+    const std::uint8_t* const W = work_picture;
+    std::uint8_t* const S = spare_picture;
+    std::memcpy(S, row_of(W, 100), kRow * 100);
+    for (int i = 0; i < 100; ++i) {
+        copy_row(S, 100 + i, W, 199 - i);
+    }
+    display_show(S);
 }
 
-// Row k < 100 is W row 100 + k with its left half mirrored into its right half; row 199 - k
-// is row k again.
 void display_kaleidoscope() {
-    show_built([](std::uint8_t* out, int first_row) {
-        for (int r = 0; r < kChunkRows; ++r) {
-            const int i = first_row + r;
-            const std::uint8_t* const from = row_of(work_picture, 100 + (i < 100 ? i : 199 - i));
-            std::uint8_t* const to = out + kRow * r;
-            copy_bytes(to, from, 160);
-            reverse_bytes(to + 160, from, 160);
-        }
-        return static_cast<const std::uint8_t*>(out);
-    });
+    const std::uint8_t* const W = work_picture;
+    std::uint8_t* const S = spare_picture;
+    for (int k = 0; k < 100; ++k) {
+        const std::uint8_t* from = row_of(W, 100 + k);
+        std::uint8_t* to = row_of(S, k);
+        copy_bytes(to, from, 160);
+        reverse_bytes(to + 160, from, 160);
+        copy_bytes(row_of(S, 199 - k), to, kRow);
+    }
+    display_show(S);
 }
 
+// The rotations run in the AVX2 build, 32 columns a strip, where the processor has it.
 void display_rotate_mirror() {
     vector_level::run_either<rotate_mirror<16>, rotate_mirror<32>>();
 }
