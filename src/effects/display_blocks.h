@@ -9,6 +9,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 #include "effects/pictures.h"
 
@@ -59,6 +62,49 @@ inline void transpose16(const std::uint8_t* from, std::ptrdiff_t from_stride, st
     }
 #endif
 }
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+// Two 16 x 16 transposes side by side: source columns 0-15 become destination rows 0-15 and
+// columns 16-31 rows 16-31, with the strides of `transpose16`. The same interleaves work on
+// both halves of each register at once.
+__attribute__((target("avx2"))) inline void transpose16x32(const std::uint8_t* from,
+                                                           std::ptrdiff_t from_stride,
+                                                           std::uint8_t* to,
+                                                           std::ptrdiff_t to_stride) {
+    for (int half = 0; half < 16; half += 8) {
+        __m256i a[8];
+        __m256i b[8];
+#pragma GCC unroll 8
+        for (int i = 0; i < 8; ++i) {
+            const __m256i upper =
+                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + i * from_stride));
+            const __m256i lower =
+                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + (i + 8) * from_stride));
+            a[i] =
+                half == 0 ? _mm256_unpacklo_epi8(upper, lower) : _mm256_unpackhi_epi8(upper, lower);
+        }
+#pragma GCC unroll 3
+        for (int round = 0; round < 3; ++round) {
+#pragma GCC unroll 4
+            for (int i = 0; i < 4; ++i) {
+                b[2 * i] = _mm256_unpacklo_epi8(a[i], a[i + 4]);
+                b[2 * i + 1] = _mm256_unpackhi_epi8(a[i], a[i + 4]);
+            }
+#pragma GCC unroll 8
+            for (int i = 0; i < 8; ++i) {
+                a[i] = b[i];
+            }
+        }
+#pragma GCC unroll 8
+        for (int j = 0; j < 8; ++j) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(to + (half + j) * to_stride),
+                             _mm256_castsi256_si128(a[j]));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(to + (16 + half + j) * to_stride),
+                             _mm256_extracti128_si256(a[j], 1));
+        }
+    }
+}
+#endif
 
 // to[i] = from[count - 1 - i] for i = 0..count - 1; count is a multiple of 16.
 inline void reverse_bytes(std::uint8_t* to, const std::uint8_t* from, int count) {

@@ -1,17 +1,22 @@
 #include "effects/displays.h"
 
+#include <cstddef>
 #include <cstring>
 
 #include "config/settings.h"
 #include "effects/display_blocks.h"
 #include "effects/effect_table.h"
 #include "effects/pictures.h"
+#include "effects/vector_level.h"
 #include "pc/services.h"
 #include "platform/video_modes.h"
 
 using displays::copy_bytes;
 using displays::reverse_bytes;
 using displays::transpose16;
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+using displays::transpose16x32;
+#endif
 
 namespace {
 
@@ -31,29 +36,87 @@ void copy_row(std::uint8_t* to, int to_row, const std::uint8_t* from, int from_r
     copy_bytes(row_of(to, to_row), row_of(from, from_row), kRow);
 }
 
-// The first column of each 16-column strip covering columns 0..count - 1 (count a multiple
-// of 4, at least 16); the last strip overlaps the one before it, which rewrites a few
-// destination rows with the same bytes.
-template <typename Strip>
+// The transposes of one strip of kStrip columns (16, or 32 in the AVX2 build): source
+// columns 0..kStrip - 1 become destination rows 0..kStrip - 1.
+template <int kStrip>
+void transpose_strip(const std::uint8_t* from, std::ptrdiff_t from_stride, std::uint8_t* to,
+                     std::ptrdiff_t to_stride) {
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+    if constexpr (kStrip == 32) {
+        transpose16x32(from, from_stride, to, to_stride);
+        return;
+    }
+#endif
+    for (int k = 0; k < kStrip; k += 16) {
+        transpose16(from + k, from_stride, to + k * to_stride, to_stride);
+    }
+}
+
+// The first column of each kStrip-column strip covering columns 0..count - 1 (count a
+// multiple of 4, at least kStrip); the last strip overlaps the one before it, which rewrites
+// a few destination rows with the same bytes.
+template <int kStrip, typename Strip>
 void for_each_strip(int count, Strip strip) {
-    for (int c0 = 0; c0 + 16 <= count; c0 += 16) {
+    for (int c0 = 0; c0 + kStrip <= count; c0 += kStrip) {
         strip(c0);
     }
-    if (count % 16 != 0) {
-        strip(count - 16);
+    if (count % kStrip != 0) {
+        strip(count - kStrip);
     }
 }
 
 // Rows c of S for the columns c of W in 0..count - 1, as "90deg rot. mirror" builds them:
 // S(t, c) = W(c, t) and S(160 + t, c) = W(c, 160 - t) for t = 0..159.
+template <int kStrip>
 void rotate_columns(const std::uint8_t* W, std::uint8_t* S, int count) {
-    for_each_strip(count, [&](int c0) {
+    for_each_strip<kStrip>(count, [&](int c0) {
         std::uint8_t* const to = row_of(S, c0);
         for (int t0 = 0; t0 < 160; t0 += 16) {
-            transpose16(row_of(W, t0) + c0, kRow, to + t0, kRow);
-            transpose16(row_of(W, 160 - t0) + c0, -kRow, to + 160 + t0, kRow);
+            transpose_strip<kStrip>(row_of(W, t0) + c0, kRow, to + t0, kRow);
+            transpose_strip<kStrip>(row_of(W, 160 - t0) + c0, -kRow, to + 160 + t0, kRow);
         }
     });
+}
+
+template <int kStrip>
+void rotate_mirror() {
+    rotate_columns<kStrip>(work_picture, spare_picture, 200);
+    display_show(spare_picture);
+}
+
+// S(t, c) = W(319 - c, 199 - t) and S(160 + t, c) = W(319 - c, 39 + t): a strip of W columns
+// a..a + kStrip - 1 fills S rows 319 - a down to 320 - kStrip - a.
+template <int kStrip>
+void rotate_mirror_2() {
+    const std::uint8_t* const W = work_picture;
+    std::uint8_t* const S = spare_picture;
+    for_each_strip<kStrip>(200, [&](int c0) {
+        const int a = 320 - kStrip - c0;
+        std::uint8_t* const to = row_of(S, 319 - a);
+        for (int t0 = 0; t0 < 160; t0 += 16) {
+            transpose_strip<kStrip>(row_of(W, 199 - t0) + a, -kRow, to + t0, -kRow);
+            transpose_strip<kStrip>(row_of(W, 39 + t0) + a, kRow, to + 160 + t0, -kRow);
+        }
+    });
+    display_show(S);
+}
+
+// Rows 0-99 as in "90deg rot. mirror"; the lower half is the upper half turned by 180
+// degrees (S[63999 - t] = S[t]). Row 199 - c is row c reversed, built straight from W:
+// positions 0..159 hold W(c, 1..160), positions 160..319 hold W(c, 159 down to 0).
+template <int kStrip>
+void rotate_kaleidoscope() {
+    const std::uint8_t* const W = work_picture;
+    std::uint8_t* const S = spare_picture;
+    rotate_columns<kStrip>(W, S, 100);
+    for_each_strip<kStrip>(100, [&](int c0) {
+        std::uint8_t* const to = row_of(S, 199 - c0);
+        for (int t0 = 0; t0 < 160; t0 += 16) {
+            transpose_strip<kStrip>(row_of(W, 1 + t0) + c0, kRow, to + t0, -kRow);
+            transpose_strip<kStrip>(row_of(W, 159 - t0) + c0, -kRow, to + 160 + t0, -kRow);
+        }
+    });
+    display_show(S);
 }
 
 }  // namespace
@@ -116,42 +179,17 @@ void display_kaleidoscope() {
     display_show(S);
 }
 
+// The rotations run in the AVX2 build, 32 columns a strip, where the processor has it.
 void display_rotate_mirror() {
-    rotate_columns(work_picture, spare_picture, 200);
-    display_show(spare_picture);
+    vector_level::run_either<rotate_mirror<16>, rotate_mirror<32>>();
 }
 
-// S(t, c) = W(319 - c, 199 - t) and S(160 + t, c) = W(319 - c, 39 + t): a strip of W columns
-// a..a + 15 fills S rows 319 - a down to 304 - a.
 void display_rotate_mirror_2() {
-    const std::uint8_t* const W = work_picture;
-    std::uint8_t* const S = spare_picture;
-    for_each_strip(200, [&](int c0) {
-        const int a = 304 - c0;
-        std::uint8_t* const to = row_of(S, 319 - a);
-        for (int t0 = 0; t0 < 160; t0 += 16) {
-            transpose16(row_of(W, 199 - t0) + a, -kRow, to + t0, -kRow);
-            transpose16(row_of(W, 39 + t0) + a, kRow, to + 160 + t0, -kRow);
-        }
-    });
-    display_show(S);
+    vector_level::run_either<rotate_mirror_2<16>, rotate_mirror_2<32>>();
 }
 
-// Rows 0-99 as in "90deg rot. mirror"; the lower half is the upper half turned by 180
-// degrees (S[63999 - t] = S[t]). Row 199 - c is row c reversed, built straight from W:
-// positions 0..159 hold W(c, 1..160), positions 160..319 hold W(c, 159 down to 0).
 void display_rotate_kaleidoscope() {
-    const std::uint8_t* const W = work_picture;
-    std::uint8_t* const S = spare_picture;
-    rotate_columns(W, S, 100);
-    for_each_strip(100, [&](int c0) {
-        std::uint8_t* const to = row_of(S, 199 - c0);
-        for (int t0 = 0; t0 < 160; t0 += 16) {
-            transpose16(row_of(W, 1 + t0) + c0, kRow, to + t0, -kRow);
-            transpose16(row_of(W, 159 - t0) + c0, -kRow, to + 160 + t0, -kRow);
-        }
-    });
-    display_show(S);
+    vector_level::run_either<rotate_kaleidoscope<16>, rotate_kaleidoscope<32>>();
 }
 
 EffectEntry display_table[] = {

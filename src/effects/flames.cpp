@@ -10,20 +10,28 @@
 #include <cstdint>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "effects/effect_table.h"
 #include "effects/flame_kernels.h"
+#include "effects/flame_vectors.h"
 #include "effects/pictures.h"
+#include "effects/vector_level.h"
 
 using flames::climb;
+using flames::climb_vectors;
 using flames::decay;
 using flames::kRow;
 using flames::less_one;
 using flames::rise;
+using flames::rise_vectors;
 using flames::sink;
+#if defined(__x86_64__)
+using byte_vectors::decay4;
+using byte_vectors::decay4_low_byte;
+using byte_vectors::Half;
+using byte_vectors::half_sum;
+using byte_vectors::minus_one;
+using byte_vectors::quarter;
+#endif
 
 namespace {
 
@@ -41,7 +49,7 @@ inline std::uint16_t sum16(std::uint8_t a, std::uint8_t b, std::uint8_t c, std::
 inline std::uint16_t up_sum(const std::uint8_t* s) {
     return static_cast<std::uint16_t>(s[-1] + s[0] + s[1] + s[kRow]);
 }
-inline std::uint16_t left_sum(const std::uint8_t* s) {
+[[maybe_unused]] inline std::uint16_t left_sum(const std::uint8_t* s) {
     return static_cast<std::uint16_t>(s[-kRow + 1] + s[0] + s[1] + s[kRow]);
 }
 // The "Subtle" flames take their sums modulo 256.
@@ -74,73 +82,44 @@ void drift_pairs(std::uint8_t* P, int q) {
     }
 }
 
-#if defined(__SSE2__)
-// The decay rule on sixteen 16-bit sums (two registers), giving sixteen bytes.
-template <bool kSubtle>
-inline __m128i decay_sums(__m128i low, __m128i high) {
-    if (kSubtle) {
-        const __m128i byte = _mm_set1_epi16(0xFF);
-        low = _mm_and_si128(low, byte);
-        high = _mm_and_si128(high, byte);
-    }
-    const __m128i quarter = _mm_packus_epi16(_mm_srli_epi16(low, 2), _mm_srli_epi16(high, 2));
-    return _mm_subs_epu8(quarter, _mm_set1_epi8(1));
-}
-
-// Sixteen positions per step, starting odd, so the even positions are the odd bytes. All
-// sixteen even values come from old pixels; the odd values take them shifted one byte up,
-// with the last value stored by the step before in byte 0. Returns the first position left.
-template <bool kSubtle>
+#if defined(__x86_64__)
+// A vector of positions per step, starting odd, so the even positions are the odd-numbered
+// bytes. All even values come from old pixels; the odd values take them shifted one byte up,
+// with the last even value of the step before in byte 0. Returns the first position left.
+template <class B, bool kSubtle>
 int drift_vectors(std::uint8_t* P) {
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i even_bytes = _mm_set1_epi16(static_cast<short>(0xFF00));
-    const auto load = [](const std::uint8_t* at) {
-        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-    };
+    using V = typename B::V;
     // Position 0 is never stored: its old value is also its new one.
-    __m128i old_before = _mm_slli_si128(_mm_cvtsi32_si128(P[kDriftFirst - 1]), 15);
-    __m128i new_before = old_before;
+    V old_before = B::splat(P[kDriftFirst - 1]);
+    V new_before = old_before;
     int q = kDriftFirst;
-    for (; q + 15 <= kDriftLast; q += 16) {
+    for (; q + B::kWidth - 1 <= kDriftLast; q += B::kWidth) {
         const std::uint8_t* const s = P + q;
-        const __m128i a = load(s + kRow - 1);
-        const __m128i b = load(s + kRow);
-        const __m128i c = load(s + 2 * kRow);
-        const __m128i below_low =
-            _mm_add_epi16(_mm_add_epi16(_mm_unpacklo_epi8(a, zero), _mm_unpacklo_epi8(b, zero)),
-                          _mm_unpacklo_epi8(c, zero));
-        const __m128i below_high =
-            _mm_add_epi16(_mm_add_epi16(_mm_unpackhi_epi8(a, zero), _mm_unpackhi_epi8(b, zero)),
-                          _mm_unpackhi_epi8(c, zero));
-        const __m128i old = load(s);
-        const __m128i old_left =
-            _mm_or_si128(_mm_slli_si128(old, 1), _mm_srli_si128(old_before, 15));
-        const __m128i even =
-            decay_sums<kSubtle>(_mm_add_epi16(_mm_unpacklo_epi8(old_left, zero), below_low),
-                                _mm_add_epi16(_mm_unpackhi_epi8(old_left, zero), below_high));
-        const __m128i new_left =
-            _mm_or_si128(_mm_slli_si128(even, 1), _mm_srli_si128(new_before, 15));
-        const __m128i odd =
-            decay_sums<kSubtle>(_mm_add_epi16(_mm_unpacklo_epi8(new_left, zero), below_low),
-                                _mm_add_epi16(_mm_unpackhi_epi8(new_left, zero), below_high));
-        const __m128i out =
-            _mm_or_si128(_mm_and_si128(even_bytes, even), _mm_andnot_si128(even_bytes, odd));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(P + q), out);
+        const V a = B::load(s + kRow - 1);
+        const V b = B::load(s + kRow);
+        const V c = B::load(s + 2 * kRow);
+        const V old = B::load(s);
+        const V old_left = B::shift_in(old_before, old);
+        V even;
+        V odd;
+        if constexpr (kSubtle) {
+            const V below = B::add(B::add(a, b), c);
+            even = minus_one<B>(B::shift_right_2(B::add(below, old_left)));
+            odd = minus_one<B>(B::shift_right_2(B::add(below, B::shift_in(new_before, even))));
+        } else {
+            const Half<B> ab = half_sum<B>(a, b);
+            even = minus_one<B>(quarter<B>(ab, half_sum<B>(old_left, c)));
+            odd = minus_one<B>(quarter<B>(ab, half_sum<B>(B::shift_in(new_before, even), c)));
+        }
+        B::store(P + q, B::odd_even(even, odd));
+        // The last byte of the result is an even position, so the next step needs only
+        // `even`: no step waits for the one before it.
         old_before = old;
-        new_before = out;
+        new_before = even;
     }
     return q;
 }
 #endif
-
-template <bool kSubtle>
-void right_drift(std::uint8_t* P) {
-#if defined(__SSE2__)
-    drift_pairs<kSubtle>(P, drift_vectors<kSubtle>(P));
-#else
-    drift_pairs<kSubtle>(P, kDriftFirst);
-#endif
-}
 
 // "Water" pass 2 and "Water Subtle" pass 2: the lower half rebuilt from the row above each
 // position, a plain average without decay.
@@ -150,62 +129,89 @@ inline std::uint8_t water_fall(const std::uint8_t* s) {
     return static_cast<std::uint8_t>((kSubtle ? sum & 0xFF : sum) >> 2);
 }
 
-}  // namespace
+// Vector rules: the same sums on whole vectors, s = P + p for the first visited position.
+#if defined(__x86_64__)
 
-void flame_up_slow() {
-    rise(work_picture, kRiseFirst, kRiseLast,
-         [](const std::uint8_t* s) { return decay(up_sum(s)); });
+// (a + 2b + c) div 4 is ((a + c) div 2 + b) div 2: the half lost first never carries.
+template <class B>
+inline typename B::V decay_double(typename B::V a, typename B::V b, typename B::V c) {
+    return minus_one<B>(half_sum<B>(half_sum<B>(a, c).value, b).value);
 }
 
-void flame_up_subtle() {
-    rise(work_picture, kRiseFirst, kRiseLast,
-         [](const std::uint8_t* s) { return decay(low_byte(up_sum(s))); });
+template <class B, bool kSubtle>
+inline typename B::V decay_vector(typename B::V a, typename B::V b, typename B::V c,
+                                  typename B::V d) {
+    return kSubtle ? decay4_low_byte<B>(a, b, c, d) : decay4<B>(a, b, c, d);
 }
 
-void flame_slow_left() {
-    rise(work_picture, kRiseFirst, kRiseLast,
-         [](const std::uint8_t* s) { return decay(left_sum(s)); });
-}
-
-void flame_left_subtle() {
-    rise(work_picture, kRiseFirst, kRiseLast,
-         [](const std::uint8_t* s) { return decay(low_byte(left_sum(s))); });
-}
-
-void flame_right_slow() {
-    right_drift<false>(work_picture);
-}
-
-void flame_right_subtle() {
-    right_drift<true>(work_picture);
-}
-
-void flame_up_fast() {
-    climb(work_picture, 0, 64319, [](const std::uint8_t* s) {
-        return decay(sum16(s[0], s[kRow - 1], s[kRow], s[kRow + 1]));
+template <class B, bool kSubtle, int kFirst>
+void rise_four(std::uint8_t* P, int first, int last) {
+    // kFirst is the offset of the first neighbour: -1 (up) or -319 (left).
+    const int q = rise_vectors<B>(P, first, last, [](const std::uint8_t* s) {
+        return decay_vector<B, kSubtle>(B::load(s + kFirst), B::load(s), B::load(s + 1),
+                                        B::load(s + kRow));
+    });
+    rise(P, q, last, [](const std::uint8_t* s) {
+        const auto sum = static_cast<std::uint16_t>(s[kFirst] + s[0] + s[1] + s[kRow]);
+        return decay(kSubtle ? low_byte(sum) : sum);
     });
 }
 
-void flame_left_fast() {
-    climb(work_picture, 1, 64320, [](const std::uint8_t* s) {
-        return decay(sum16(s[0], s[kRow + 1], s[kRow + 1], s[kRow]));
-    });
+template <class B, bool kSubtle>
+void up(std::uint8_t* P) {
+    rise_four<B, kSubtle, -1>(P, kRiseFirst, kRiseLast);
+}
+template <class B, bool kSubtle>
+void left(std::uint8_t* P) {
+    rise_four<B, kSubtle, -kRow + 1>(P, kRiseFirst, kRiseLast);
+}
+template <class B, bool kSubtle>
+void drift(std::uint8_t* P) {
+    drift_pairs<kSubtle>(P, drift_vectors<B, kSubtle>(P));
 }
 
-void flame_right_fast() {
-    climb(work_picture, 1, 64320, [](const std::uint8_t* s) {
-        return decay(sum16(s[0], s[kRow - 1], s[kRow - 1], s[kRow]));
-    });
+template <class B>
+void up_fast(std::uint8_t* P) {
+    climb_vectors<B>(
+        P, 0, 64319,
+        [](const std::uint8_t* s) {
+            return decay4<B>(B::load(s), B::load(s + kRow - 1), B::load(s + kRow),
+                             B::load(s + kRow + 1));
+        },
+        [](const std::uint8_t* s) {
+            return decay(sum16(s[0], s[kRow - 1], s[kRow], s[kRow + 1]));
+        });
 }
 
-void flame_water() {
+// "Left Fast" (kSide = 1) and "Right Fast" (kSide = -1): the neighbour below on that side
+// counts twice.
+template <class B, int kSide>
+void side_fast(std::uint8_t* P) {
+    climb_vectors<B>(
+        P, 1, 64320,
+        [](const std::uint8_t* s) {
+            return decay_double<B>(B::load(s), B::load(s + kRow + kSide), B::load(s + kRow));
+        },
+        [](const std::uint8_t* s) {
+            return decay(sum16(s[0], s[kRow + kSide], s[kRow + kSide], s[kRow]));
+        });
+}
+
+// Runs `kernel` on the working picture in SSE2, or in AVX2 where the processor has it.
+template <void (*kSse2)(std::uint8_t*), void (*kAvx2)(std::uint8_t*)>
+void run_on_picture() {
+    vector_level::run_either<kSse2, kAvx2>(work_picture);
+}
+#endif
+
+void water() {
     std::uint8_t* const P = work_picture;
     rise(P, kRiseFirst, kWaterRiseLast, [](const std::uint8_t* s) { return decay(up_sum(s)); });
     // Visited 64319 down to 32002, stored 320 positions lower.
     sink(P, 32002 + kRow, 64319 + kRow, [](const std::uint8_t* s) { return water_fall<false>(s); });
 }
 
-void flame_water_subtle() {
+void water_subtle() {
     std::uint8_t* const P = work_picture;
     rise(P, kRiseFirst, kWaterRiseLast,
          [](const std::uint8_t* s) { return decay(low_byte(up_sum(s))); });
@@ -213,31 +219,123 @@ void flame_water_subtle() {
     sink(P, 32319 + kRow, 64636 + kRow, [](const std::uint8_t* s) { return water_fall<true>(s); });
 }
 
-void flame_skyline() {
+void skyline() {
     // s = 0 gives 0, else (s - 1) div 4, which is (s + 3) div 4 - 1: the decay rule of s + 3.
     rise(work_picture, kRiseFirst, kRiseLast, [](const std::uint8_t* s) {
         return decay(static_cast<std::uint16_t>(sum16(s[-1], s[0], s[0], s[1]) + 3));
     });
 }
 
-void flame_weird() {
+void weird() {
     rise(work_picture, kRiseFirst, kRiseLast, [](const std::uint8_t* s) {
         return less_one(static_cast<std::uint8_t>(s[0] | s[-1] | s[1] | s[kRow]));
     });
 }
 
-void flame_zzz() {
+void zzz() {
     rise(work_picture, kRiseFirst, kRiseLast, [](const std::uint8_t* s) {
         const auto sum = static_cast<std::uint8_t>(s[-1] + s[kRow]);  // modulo 256
         return less_one(static_cast<std::uint8_t>(sum >> 1));
     });
 }
 
-void flame_fade() {
+void fade() {
     std::uint8_t* const P = work_picture;
     for (int p = 320; p <= 64955; ++p) {
         P[p] = static_cast<std::uint8_t>(P[p] > 2 ? P[p] - 2 : 0);
     }
+}
+
+}  // namespace
+
+// Each flame runs in the AVX2 build where the processor has it.
+#if defined(__x86_64__)
+using byte_vectors::Avx2;
+using byte_vectors::Sse2;
+
+void flame_up_slow() {
+    run_on_picture<up<Sse2, false>, up<Avx2, false>>();
+}
+void flame_up_subtle() {
+    run_on_picture<up<Sse2, true>, up<Avx2, true>>();
+}
+void flame_slow_left() {
+    run_on_picture<left<Sse2, false>, left<Avx2, false>>();
+}
+void flame_left_subtle() {
+    run_on_picture<left<Sse2, true>, left<Avx2, true>>();
+}
+void flame_right_slow() {
+    run_on_picture<drift<Sse2, false>, drift<Avx2, false>>();
+}
+void flame_right_subtle() {
+    run_on_picture<drift<Sse2, true>, drift<Avx2, true>>();
+}
+void flame_up_fast() {
+    run_on_picture<up_fast<Sse2>, up_fast<Avx2>>();
+}
+void flame_left_fast() {
+    run_on_picture<side_fast<Sse2, 1>, side_fast<Avx2, 1>>();
+}
+void flame_right_fast() {
+    run_on_picture<side_fast<Sse2, -1>, side_fast<Avx2, -1>>();
+}
+#else
+void flame_up_slow() {
+    rise(work_picture, kRiseFirst, kRiseLast,
+         [](const std::uint8_t* s) { return decay(up_sum(s)); });
+}
+void flame_up_subtle() {
+    rise(work_picture, kRiseFirst, kRiseLast,
+         [](const std::uint8_t* s) { return decay(low_byte(up_sum(s))); });
+}
+void flame_slow_left() {
+    rise(work_picture, kRiseFirst, kRiseLast,
+         [](const std::uint8_t* s) { return decay(left_sum(s)); });
+}
+void flame_left_subtle() {
+    rise(work_picture, kRiseFirst, kRiseLast,
+         [](const std::uint8_t* s) { return decay(low_byte(left_sum(s))); });
+}
+void flame_right_slow() {
+    drift_pairs<false>(work_picture, kDriftFirst);
+}
+void flame_right_subtle() {
+    drift_pairs<true>(work_picture, kDriftFirst);
+}
+void flame_up_fast() {
+    climb(work_picture, 0, 64319, [](const std::uint8_t* s) {
+        return decay(sum16(s[0], s[kRow - 1], s[kRow], s[kRow + 1]));
+    });
+}
+void flame_left_fast() {
+    climb(work_picture, 1, 64320, [](const std::uint8_t* s) {
+        return decay(sum16(s[0], s[kRow + 1], s[kRow + 1], s[kRow]));
+    });
+}
+void flame_right_fast() {
+    climb(work_picture, 1, 64320, [](const std::uint8_t* s) {
+        return decay(sum16(s[0], s[kRow - 1], s[kRow - 1], s[kRow]));
+    });
+}
+#endif
+void flame_water() {
+    vector_level::run_best<water>();
+}
+void flame_water_subtle() {
+    vector_level::run_best<water_subtle>();
+}
+void flame_skyline() {
+    vector_level::run_best<skyline>();
+}
+void flame_weird() {
+    vector_level::run_best<weird>();
+}
+void flame_zzz() {
+    vector_level::run_best<zzz>();
+}
+void flame_fade() {
+    vector_level::run_best<fade>();
 }
 
 EffectEntry flame_table[] = {

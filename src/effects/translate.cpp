@@ -1,6 +1,5 @@
 #include "effects/translate.h"
 
-#include <bit>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -8,6 +7,7 @@
 
 #include "config/settings.h"
 #include "core/random.h"
+#include "effects/byte_gather.h"
 #include "effects/pictures.h"
 #include "pc/services.h"
 #include "screens/screens.h"
@@ -165,27 +165,8 @@ void apply_table() {
     work_picture[0] = 0;
     const std::uint8_t* const source = work_picture;
     for (int half = 0; half < 2; ++half) {
-        const std::uint16_t* const entries = resident_tab[half];
-        std::uint8_t* const destination = spare_picture + half * kTableHalfEntries;
-        if constexpr (std::endian::native != std::endian::little) {
-            for (int i = 0; i < kTableHalfEntries; ++i) {
-                destination[i] = source[entries[i]];
-            }
-            continue;
-        }
-        // Eight independent look-ups per pass, stored as one word (little-endian order).
-        static_assert(kTableHalfEntries % 8 == 0);
-        for (int i = 0; i < kTableHalfEntries; i += 8) {
-            const std::uint8_t a = source[entries[i]], b = source[entries[i + 1]];
-            const std::uint8_t c = source[entries[i + 2]], d = source[entries[i + 3]];
-            const std::uint8_t e = source[entries[i + 4]], f = source[entries[i + 5]];
-            const std::uint8_t g = source[entries[i + 6]], h = source[entries[i + 7]];
-            const std::uint64_t packed = std::uint64_t{a} | std::uint64_t{b} << 8 |
-                                         std::uint64_t{c} << 16 | std::uint64_t{d} << 24 |
-                                         std::uint64_t{e} << 32 | std::uint64_t{f} << 40 |
-                                         std::uint64_t{g} << 48 | std::uint64_t{h} << 56;
-            std::memcpy(destination + i, &packed, sizeof packed);
-        }
+        gather_bytes(spare_picture + half * kTableHalfEntries, source, kPictureSize,
+                     resident_tab[half], kTableHalfEntries);
     }
     swap_pictures();
 }

@@ -1,6 +1,9 @@
 // Waves built from points and bars: "Dot HS", "Dot HL", "Line VW", "Dot VL", "Dot VS",
 // "Spike S", "Spike L", "Falling", "Lissa".
+#include <algorithm>
 #include <cstdlib>
+
+#include "effects/column_bars.h"
 
 #include "effects/wave_draw.h"
 #include "effects/waves.h"
@@ -54,32 +57,35 @@ void wave_dot_vs() {
 // colour-table entries from the foot upward.
 void wave_spike_s() {
     const Colours colour;
+    // The two frames of a column draw the same colours at the same heights: the column shows
+    // the taller bar.
+    std::uint8_t height[kPictureWidth] = {};
     for (int k = 0; k < kBlockFrames; ++k) {
         const int hl = std::abs(128 - left(k)) / 2;
-        for (int j = 0; j < hl; ++j) {
-            plot(k / 2, 200 - j, colour(j));
-        }
         const int hr = std::abs(128 - right(k)) / 2;
-        for (int j = 0; j < hr; ++j) {
-            plot(160 + k / 2, 200 - j, colour(j));
-        }
+        height[k / 2] = static_cast<std::uint8_t>(std::max<int>(height[k / 2], hl));
+        height[160 + k / 2] = static_cast<std::uint8_t>(std::max<int>(height[160 + k / 2], hr));
     }
+    std::uint8_t row_colour[64];
+    for (int j = 0; j < 64; ++j) {
+        row_colour[j] = colour(j);
+    }
+    column_bars::draw_graded_bars(height, 200, row_colour);
 }
 
-// Bars as high as the amplitude, each in the colour of its amplitude; channel 0 first.
+// Bars as high as the amplitude, each in the colour of its amplitude; channel 0 first. The
+// odd frame of a column draws over the even one.
 void wave_spike_l() {
     const Colours colour;
+    column_bars::StrokePairs bars;
     for (int channel = 0; channel < 2; ++channel) {
         const int base = channel == 0 ? 0 : 160;
         for (int k = 0; k < kBlockFrames; ++k) {
             const int a = std::abs(128 - sample(k, channel));
-            const std::uint8_t c = colour(a);
-            std::uint8_t* p = work_picture + kPictureWidth * 200 + base + k / 2;
-            for (int j = 0; j < a; ++j, p -= kPictureWidth) {
-                *p = c;
-            }
+            bars.set(k % 2, base + k / 2, {static_cast<std::uint8_t>(201 - a), 200, colour(a)});
         }
     }
+    column_bars::draw_stroke_pairs(bars);
 }
 
 // A two-row band that moves down one row per frame: the first half of the block on the

@@ -1,6 +1,9 @@
 // Waves built from connected segments: "Line HS", "Line HL", "Spike", "Walking",
 // "Line VS", "Line VL", "Line X", "Lightning1", "Lightning2".
+#include <algorithm>
 #include <cstdlib>
+
+#include "effects/column_bars.h"
 
 #include "effects/wave_draw.h"
 #include "effects/waves.h"
@@ -16,19 +19,29 @@ void line(Line draw, int a, int b, int at, int c) {
          static_cast<std::int16_t>(c));
 }
 
+// A vertical segment between rows a and b in either order, inside the picture.
+column_bars::Stroke segment(int a, int b, std::uint8_t colour) {
+    return {static_cast<std::uint8_t>(std::min(a, b)), static_cast<std::uint8_t>(std::max(a, b)),
+            colour};
+}
+
 // Two horizontal connected traces above row 200, left half then right half; the right
-// trace starts from the last value of the left one.
+// trace starts from the last value of the left one. Rows 200 - 255 / 2 and below: every
+// segment lies inside the picture, the odd frame's drawn over the even one's.
 void lines_horizontal(int shift) {
     const Colours colour;
+    column_bars::StrokePairs strokes;
     int p = 128;
     for (int channel = 0; channel < 2; ++channel) {
         const int base = channel == 0 ? 0 : 160;
         for (int k = 0; k < kBlockFrames; ++k) {
             const int v = sample(k, channel);
-            line(vertical_line, 200 - (v >> shift), 200 - (p >> shift), base + k / 2, colour(v));
+            strokes.set(k % 2, base + k / 2,
+                        segment(200 - (v >> shift), 200 - (p >> shift), colour(v)));
             p = v;
         }
     }
+    column_bars::draw_stroke_pairs(strokes);
 }
 
 // Two vertical connected traces: channel 0 to the left of `centre`, channel 1 to the right.
@@ -75,15 +88,17 @@ void wave_line_hl() {
 // The amplitude as a connected trace rising from row 200, both halves in one pass.
 void wave_spike() {
     const Colours colour;
+    column_bars::StrokePairs strokes;
     int p = 0;
     for (int channel = 0; channel < 2; ++channel) {
         const int base = channel == 0 ? 0 : 160;
         for (int k = 0; k < kBlockFrames; ++k) {
             const int a = std::abs(128 - sample(k, channel));
-            line(vertical_line, 200 - a, 200 - p, base + k / 2, colour(a));
+            strokes.set(k % 2, base + k / 2, segment(200 - a, 200 - p, colour(a)));
             p = a;
         }
     }
+    column_bars::draw_stroke_pairs(strokes);
 }
 
 // "Line VS" around a column that moves right one step per frame; segments leaving the

@@ -6,11 +6,13 @@
 #include <cstdint>
 #include <cstring>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "config/settings.h"
 #include "effects/effect_table.h"
 #include "effects/pictures.h"
+#include "effects/vector_level.h"
 #include "pc/machine.h"
 #include "pc/vga.h"
 #include "platform/video_modes.h"
@@ -153,21 +155,25 @@ TEST_P(DisplaysTest, SinglePixelsLandWhereEachModePutsThem) {
     }
 }
 
-// Every mode on random pictures, against the per-pixel rules; the working picture is left as
-// it was.
+// Every mode on random pictures, against the per-pixel rules, in the baseline and the AVX2
+// build; the working picture is left as it was.
 TEST_P(DisplaysTest, EveryModeMatchesItsRulesOnRandomPictures) {
     std::mt19937 random(99);
-    for (int mode = 0; mode < 8; ++mode) {
-        SCOPED_TRACE(display_table[mode].name);
-        for (int i = 0; i < kPictureSize; ++i) {
-            work_picture[i] = static_cast<std::uint8_t>(random());
+    for (const bool wide : {false, true}) {
+        vector_level::allow_avx2(wide);
+        for (int mode = 0; mode < 8; ++mode) {
+            SCOPED_TRACE(std::string(display_table[mode].name) + (wide ? " (AVX2)" : ""));
+            for (int i = 0; i < kPictureSize; ++i) {
+                work_picture[i] = static_cast<std::uint8_t>(random());
+            }
+            const std::vector<std::uint8_t> before(work_picture, work_picture + kPictureSize);
+            clear_video();
+            display_table[mode].run();
+            EXPECT_TRUE(screen() == reference_screen(mode, work_picture));
+            EXPECT_EQ(std::memcmp(work_picture, before.data(), kPictureSize), 0);
         }
-        const std::vector<std::uint8_t> before(work_picture, work_picture + kPictureSize);
-        clear_video();
-        display_table[mode].run();
-        EXPECT_TRUE(screen() == reference_screen(mode, work_picture));
-        EXPECT_EQ(std::memcmp(work_picture, before.data(), kPictureSize), 0);
     }
+    vector_level::allow_avx2(true);
 }
 
 TEST_P(DisplaysTest, ExtraRowsNeverReachTheScreen) {

@@ -13,6 +13,7 @@
 #include "core/tables.h"
 #include "effects/effect_table.h"
 #include "effects/pictures.h"
+#include "effects/vector_level.h"
 
 namespace {
 
@@ -193,36 +194,41 @@ TEST_F(FlamesTest, ZeroPictureStaysZero) {
 }
 
 // Every kernel against its reference, byte for byte, over many frames of random pictures
-// that are partly re-randomised between frames (as a wave would draw into them). The spare
-// bytes after the picture must stay untouched.
+// that are partly re-randomised between frames (as a wave would draw into them), in the
+// baseline build and in the AVX2 build where the processor has one. The spare bytes after
+// the picture must stay untouched.
 TEST_F(FlamesTest, EveryFlameMatchesItsPositionTableByteForByte) {
-    for (int i = 0; i < 15; ++i) {
-        SCOPED_TRACE(flame_table[i].name);
-        std::mt19937 random(1234 + i);
-        Picture expected(kPictureSize);
-        for (auto& byte : expected) {
-            byte = static_cast<std::uint8_t>(random());
-        }
-        std::memcpy(work_picture, expected.data(), kPictureSize);
-        std::memset(work_picture + kPictureSize, 0xA5, 16);
-        for (int frame = 0; frame < 12; ++frame) {
-            flame_table[i].run();
-            flame_cases()[i].reference(expected);
-            ASSERT_EQ(std::memcmp(work_picture, expected.data(), kPictureSize), 0)
-                << "frame " << frame;
-            for (int k = 0; k < 16; ++k) {
-                ASSERT_EQ(work_picture[kPictureSize + k], 0xA5);
-            }
-            // New bright material: a few random rows, anywhere including the extra rows.
-            for (int n = 0; n < 12; ++n) {
-                const int row = static_cast<int>(random() % kPictureRows);
-                for (int x = 0; x < W; ++x) {
-                    expected[W * row + x] = static_cast<std::uint8_t>(random());
-                }
+    for (const bool wide : {false, true}) {
+        vector_level::allow_avx2(wide);
+        for (int i = 0; i < 15; ++i) {
+            SCOPED_TRACE(std::string(flame_table[i].name) + (wide ? " (AVX2)" : " (baseline)"));
+            std::mt19937 random(1234 + i);
+            Picture expected(kPictureSize);
+            for (auto& byte : expected) {
+                byte = static_cast<std::uint8_t>(random());
             }
             std::memcpy(work_picture, expected.data(), kPictureSize);
+            std::memset(work_picture + kPictureSize, 0xA5, 16);
+            for (int frame = 0; frame < 12; ++frame) {
+                flame_table[i].run();
+                flame_cases()[i].reference(expected);
+                ASSERT_EQ(std::memcmp(work_picture, expected.data(), kPictureSize), 0)
+                    << "frame " << frame;
+                for (int k = 0; k < 16; ++k) {
+                    ASSERT_EQ(work_picture[kPictureSize + k], 0xA5);
+                }
+                // New bright material: a few random rows, anywhere including the extra rows.
+                for (int n = 0; n < 12; ++n) {
+                    const int row = static_cast<int>(random() % kPictureRows);
+                    for (int x = 0; x < W; ++x) {
+                        expected[W * row + x] = static_cast<std::uint8_t>(random());
+                    }
+                }
+                std::memcpy(work_picture, expected.data(), kPictureSize);
+            }
         }
     }
+    vector_level::allow_avx2(true);
 }
 
 TEST_F(FlamesTest, UpSlowSpreadsASinglePixelIntoTheRowsAbove) {

@@ -17,6 +17,7 @@
 #include "core/tables.h"
 #include "effects/effect_table.h"
 #include "effects/pictures.h"
+#include "effects/vector_level.h"
 #include "effects/waves.h"
 #include "palette/colour_tables.h"
 #include "support/waves_fixture.h"
@@ -412,3 +413,80 @@ TEST_F(WavesTest, LinePrimitivesWrapWholeSegmentsAndClampCrossingOnes) {
 }
 
 }  // namespace
+
+namespace {
+
+// The column waves drawn stroke by stroke with the line primitive, in frame order: the
+// references for the row-by-row kernels.
+int clamped(int k, int channel) {
+    return std::clamp<int>(sample_block[2 * k + channel], 0, 255);
+}
+std::uint8_t colour_of(int i) {
+    return static_cast<std::uint8_t>(colour_table[settings.palette_table][i]);
+}
+void strokes_reference(int wave) {
+    int p = wave == 8 ? 0 : 128;
+    for (int channel = 0; channel < 2; ++channel) {
+        for (int k = 0; k < kBlockFrames; ++k) {
+            const int v = clamped(k, channel);
+            const int x = (channel == 0 ? 0 : 160) + k / 2;
+            auto line = [&](int top, int bottom, int c) {
+                vertical_line(static_cast<std::int16_t>(top), static_cast<std::int16_t>(bottom),
+                              static_cast<std::int16_t>(x), static_cast<std::int16_t>(c));
+            };
+            if (wave == 3) {  // "Spike S": graded bars
+                for (int j = 0; j < std::abs(128 - v) / 2; ++j) {
+                    work_picture[kPictureWidth * (200 - j) + x] = colour_of(j);
+                }
+            } else if (wave == 4) {  // "Spike L": bars in the amplitude's colour
+                const int a = std::abs(128 - v);
+                if (a > 0) {
+                    line(201 - a, 200, colour_of(a));
+                }
+            } else if (wave == 8) {  // "Spike": connected amplitude
+                const int a = std::abs(128 - v);
+                line(200 - a, 200 - p, colour_of(a));
+                p = a;
+            } else {  // "Line HS" (5), "Line HL" (6)
+                const int shift = wave == 5 ? 2 : 1;
+                line(200 - (v >> shift), 200 - (p >> shift), colour_of(v));
+                p = v;
+            }
+        }
+    }
+}
+
+}  // namespace
+
+// Random blocks (including out-of-range values) over a random picture, in the baseline and
+// the AVX2 build: every pixel as the stroke-by-stroke drawing leaves it.
+TEST_F(WavesTest, ColumnWavesMatchTheirStrokeByStrokeDrawing) {
+    std::mt19937 random(99);
+    for (const bool wide : {false, true}) {
+        vector_level::allow_avx2(wide);
+        for (const int wave : {3, 4, 5, 6, 8}) {
+            for (int trial = 0; trial < 6; ++trial) {
+                SCOPED_TRACE(std::string(wave_table[wave].name) + (wide ? " AVX2 " : " ") +
+                             std::to_string(trial));
+                settings.palette_table = trial % 10;
+                for (int k = 0; k < kBlockFrames; ++k) {
+                    // Trial 0: silence except one loud frame; else random, partly out of range.
+                    const int l = trial == 0 ? (k == 77 ? 255 : 128) : int(random() % 300) - 20;
+                    const int r = trial == 0 ? (k == 200 ? 0 : 128) : int(random() % 300) - 20;
+                    set_frame(k, l, r);
+                }
+                std::vector<std::uint8_t> picture(kPictureSize);
+                for (auto& byte : picture) {
+                    byte = static_cast<std::uint8_t>(random());
+                }
+                std::memcpy(work_picture, picture.data(), kPictureSize);
+                strokes_reference(wave);
+                const std::vector<std::uint8_t> expected(work_picture, work_picture + kPictureSize);
+                std::memcpy(work_picture, picture.data(), kPictureSize);
+                run(wave);
+                ASSERT_EQ(std::memcmp(work_picture, expected.data(), kPictureSize), 0);
+            }
+        }
+    }
+    vector_level::allow_avx2(true);
+}
