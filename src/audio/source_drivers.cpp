@@ -4,7 +4,7 @@
 
 const SourceInits linked_source_inits = {
     /* sbpro */ sbpro_init,
-    /* gus   */ nullptr,
+    /* gus   */ gus_init,
     /* oldsb */ nullptr,
     /* pas   */ nullptr,
 };

@@ -9,6 +9,7 @@
 #include "host/key_names.h"
 #include "pc/machine.h"
 #include "pc/sound_blaster.h"
+#include "pc/sound_cards.h"
 
 namespace host {
 
@@ -36,6 +37,7 @@ struct HostOptions {
     bool xms = true;
     std::uint32_t vga_speed = 8'000'000;
     pc::SoundBlasterConfig sound_blaster;
+    pc::CardFamily card_family = pc::CardFamily::sound_blaster;  // --card=gus, ...
     std::string line;  // empty: the default for the front end
     std::string mic;
     bool list_audio = false;

@@ -11,7 +11,7 @@
 #include "host/host_options.h"
 #include "host/window.h"
 #include "pc/machine.h"
-#include "pc/sound_blaster.h"
+#include "pc/sound_cards.h"
 
 namespace {
 
@@ -87,7 +87,7 @@ int main(int argc, char** argv) {
     }
     audio_inputs.connect(machine.analogue_inputs());
     machine.set_host(&front_end);
-    pc::attach_sound_blaster(machine, options.sound_blaster);
+    pc::attach_sound_card(machine, options.card_family, options.sound_blaster);
     install_quit_signals();
 
     std::vector<char*> morvane_argv;

@@ -1,0 +1,30 @@
+#include "pc/sound_cards.h"
+
+#include "pc/ultrasound.h"
+
+namespace pc {
+
+bool parse_sound_card(const std::string& text, CardFamily& family, SoundBlasterConfig& config) {
+    if (text == "gus") {
+        family = CardFamily::ultrasound;
+        return true;
+    }
+    if (!parse_card_model(text, config))
+        return false;
+    family = CardFamily::sound_blaster;
+    return true;
+}
+
+void attach_sound_card(Machine& machine, CardFamily family, const SoundBlasterConfig& config) {
+    if (family == CardFamily::sound_blaster) {
+        attach_sound_blaster(machine, config);
+        return;
+    }
+    // The DMA controller belongs to the board; no Sound Blaster sits on it.
+    SoundBlasterConfig no_card = config;
+    no_card.model = SoundBlasterConfig::Model::none;
+    attach_sound_blaster(machine, no_card);
+    attach_ultrasound(machine, UltraSoundConfig{});
+}
+
+}  // namespace pc
