@@ -7,6 +7,7 @@
 
 #include "audio/audio.h"
 #include "audio/audiogus.h"
+#include "audio/audiopas.h"
 #include "config/settings.h"
 #include "core/state.h"
 #include "pc/machine.h"
@@ -70,5 +71,16 @@ void BM_GusBlock(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * kGusBlockLength);
 }
 BENCHMARK(BM_GusBlock);
+
+void BM_PasBlock(benchmark::State& state) {
+    reset_audiopas();
+    CardBench bench(pc::CardFamily::pro_audio_spectrum, pas_init);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(audio_driver.fetch(1));
+        benchmark::DoNotOptimize(sample_block[0]);
+    }
+    state.SetBytesProcessed(state.iterations() * kPasBlockLength);
+}
+BENCHMARK(BM_PasBlock);
 
 }  // namespace

@@ -6,5 +6,5 @@ const SourceInits linked_source_inits = {
     /* sbpro */ sbpro_init,
     /* gus   */ gus_init,
     /* oldsb */ nullptr,
-    /* pas   */ nullptr,
+    /* pas   */ pas_init,
 };

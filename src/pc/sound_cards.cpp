@@ -1,5 +1,6 @@
 #include "pc/sound_cards.h"
 
+#include "pc/pro_audio_spectrum.h"
 #include "pc/ultrasound.h"
 
 namespace pc {
@@ -7,6 +8,10 @@ namespace pc {
 bool parse_sound_card(const std::string& text, CardFamily& family, SoundBlasterConfig& config) {
     if (text == "gus") {
         family = CardFamily::ultrasound;
+        return true;
+    }
+    if (text == "pas") {
+        family = CardFamily::pro_audio_spectrum;
         return true;
     }
     if (!parse_card_model(text, config))
@@ -24,7 +29,10 @@ void attach_sound_card(Machine& machine, CardFamily family, const SoundBlasterCo
     SoundBlasterConfig no_card = config;
     no_card.model = SoundBlasterConfig::Model::none;
     attach_sound_blaster(machine, no_card);
-    attach_ultrasound(machine, UltraSoundConfig{});
+    if (family == CardFamily::ultrasound)
+        attach_ultrasound(machine, UltraSoundConfig{});
+    else
+        attach_pro_audio_spectrum(machine);
 }
 
 }  // namespace pc

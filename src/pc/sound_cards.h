@@ -1,4 +1,5 @@
-// The sound card the host puts in the machine: a Sound Blaster model or an UltraSound.
+// The sound card the host puts in the machine: a Sound Blaster model, an UltraSound or a
+// Pro AudioSpectrum.
 #pragma once
 
 #include <string>
@@ -9,9 +10,9 @@ namespace pc {
 
 class Machine;
 
-enum class CardFamily { sound_blaster, ultrasound };
+enum class CardFamily { sound_blaster, ultrasound, pro_audio_spectrum };
 
-// "gus", or a Sound Blaster model name (parse_card_model); false on anything else.
+// "gus", "pas", or a Sound Blaster model name (parse_card_model); false on anything else.
 bool parse_sound_card(const std::string& text, CardFamily& family, SoundBlasterConfig& config);
 // Puts the DMA controller and the chosen card on the machine (the Sound Blaster with
 // `config`, the other families at their usual resources), with its environment variable.

@@ -79,9 +79,10 @@ TEST_P(CardEndToEnd, DetectionFindsTheCardAlone) {
     EXPECT_GT(distinct_bytes(tone_video.substr(tone_video.size() - 300000)), 20);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cards, CardEndToEnd,
-                         ::testing::Values(CardCase{"UltraSound", "-G --card=gus", "--card=gus",
-                                                    "GUS"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Cards, CardEndToEnd,
+    ::testing::Values(CardCase{"UltraSound", "-G --card=gus", "--card=gus", "GUS"},
+                      CardCase{"ProAudioSpectrum", "-P --card=pas", "--card=pas", "PAS"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

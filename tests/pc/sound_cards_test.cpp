@@ -6,6 +6,7 @@
 #include "pc/dma.h"
 #include "pc/dos.h"
 #include "pc/port_bus.h"
+#include "pc/pro_audio_spectrum.h"
 #include "pc/ultrasound.h"
 #include "support/pc_fixture.h"
 
@@ -22,6 +23,7 @@ TEST(SoundCards, Names) {
         Model model;
     } kCases[] = {
         {"gus", true, Family::ultrasound, Model::sb16},
+        {"pas", true, Family::pro_audio_spectrum, Model::sb16},
         {"sbpro", true, Family::sound_blaster, Model::sbpro},
         {"none", true, Family::sound_blaster, Model::none},
         {"GUS", false, Family::sound_blaster, Model::sb16},
@@ -48,6 +50,13 @@ TEST_F(SoundCardsAttach, EachFamilyPutsItsCardAndTheDmaControllerOnTheBus) {
     EXPECT_EQ(m().ports().device_at(0x22C), nullptr) << "no Sound Blaster";
     EXPECT_STREQ(m().dos().getenv("ULTRASND"), "240,1,1,11,5");
     EXPECT_EQ(m().dos().getenv("BLASTER"), nullptr);
+
+    build(pc::MachineConfig{});
+    m().dos().unsetenv("ULTRASND");
+    pc::attach_sound_card(m(), Family::pro_audio_spectrum, pc::SoundBlasterConfig{});
+    EXPECT_NE(dynamic_cast<pc::ProAudioSpectrum*>(m().ports().device_at(0x388)), nullptr);
+    EXPECT_EQ(m().ports().device_at(0x22C), nullptr);
+    EXPECT_EQ(m().dos().getenv("ULTRASND"), nullptr);
 
     build(pc::MachineConfig{});
     m().dos().unsetenv("BLASTER");

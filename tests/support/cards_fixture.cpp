@@ -1,6 +1,7 @@
 #include "support/cards_fixture.h"
 
 #include "audio/audiogus.h"
+#include "audio/audiopas.h"
 #include "audio/audiosbp.h"
 #include "pc/clock.h"
 #include "pc/dos.h"
@@ -10,11 +11,13 @@ void CardsTest::SetUp() {
     MachineTest::SetUp();
     reset_audiosbp();
     reset_audiogus();
+    reset_audiopas();
 }
 
 void CardsTest::TearDown() {
     ultra_close();
     reset_audiogus();
+    reset_audiopas();
     reset_audiosbp();
     MachineTest::TearDown();
 }
