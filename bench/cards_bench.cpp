@@ -7,12 +7,12 @@
 
 #include "audio/audio.h"
 #include "audio/audiogus.h"
+#include "audio/audiooldsb.h"
 #include "audio/audiopas.h"
 #include "config/settings.h"
 #include "core/state.h"
 #include "pc/machine.h"
 #include "pc/sound_cards.h"
-#include "pc/ultrasound_kit.h"
 
 namespace {
 
@@ -82,5 +82,16 @@ void BM_PasBlock(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * kPasBlockLength);
 }
 BENCHMARK(BM_PasBlock);
+
+void BM_OldSbBlock(benchmark::State& state) {
+    reset_audiooldsb();
+    CardBench bench(pc::CardFamily::sound_blaster, oldsb_init);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(audio_driver.fetch(1));
+        benchmark::DoNotOptimize(sample_block[0]);
+    }
+    state.SetBytesProcessed(state.iterations() * kOldSbBlockLength);
+}
+BENCHMARK(BM_OldSbBlock);
 
 }  // namespace

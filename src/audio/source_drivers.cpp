@@ -5,6 +5,6 @@
 const SourceInits linked_source_inits = {
     /* sbpro */ sbpro_init,
     /* gus   */ gus_init,
-    /* oldsb */ nullptr,
+    /* oldsb */ oldsb_init,
     /* pas   */ pas_init,
 };

@@ -14,9 +14,13 @@ bool parse_sound_card(const std::string& text, CardFamily& family, SoundBlasterC
         family = CardFamily::pro_audio_spectrum;
         return true;
     }
-    if (!parse_card_model(text, config))
+    SoundBlasterConfig chosen = config;
+    const bool oldsb = text == "oldsb";
+    if (!parse_card_model(oldsb ? "sb1" : text, chosen))
         return false;
+    chosen.reports_version = !oldsb;
     family = CardFamily::sound_blaster;
+    config = chosen;
     return true;
 }
 

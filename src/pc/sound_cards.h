@@ -12,7 +12,9 @@ class Machine;
 
 enum class CardFamily { sound_blaster, ultrasound, pro_audio_spectrum };
 
-// "gus", "pas", or a Sound Blaster model name (parse_card_model); false on anything else.
+// "gus", "pas", "oldsb" (a first Sound Blaster whose DSP does not report its version, so
+// that only the voice driver can use it), or a Sound Blaster model name (parse_card_model);
+// false on anything else.
 bool parse_sound_card(const std::string& text, CardFamily& family, SoundBlasterConfig& config);
 // Puts the DMA controller and the chosen card on the machine (the Sound Blaster with
 // `config`, the other families at their usual resources), with its environment variable.

@@ -21,7 +21,9 @@ TEST(SoundCards, Names) {
         bool ok;
         Family family;
         Model model;
+        bool reports_version = true;
     } kCases[] = {
+        {"oldsb", true, Family::sound_blaster, Model::sb1, false},
         {"gus", true, Family::ultrasound, Model::sb16},
         {"pas", true, Family::pro_audio_spectrum, Model::sb16},
         {"sbpro", true, Family::sound_blaster, Model::sbpro},
@@ -36,6 +38,7 @@ TEST(SoundCards, Names) {
         EXPECT_EQ(pc::parse_sound_card(c.text, family, config), c.ok);
         EXPECT_EQ(family, c.family);
         EXPECT_EQ(config.model, c.model);
+        EXPECT_EQ(config.reports_version, c.reports_version);
     }
 }
 

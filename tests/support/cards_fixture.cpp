@@ -1,23 +1,28 @@
 #include "support/cards_fixture.h"
 
 #include "audio/audiogus.h"
+#include "audio/audiooldsb.h"
 #include "audio/audiopas.h"
 #include "audio/audiosbp.h"
 #include "pc/clock.h"
 #include "pc/dos.h"
 #include "pc/ultrasound_kit.h"
+#include "pc/voice_driver.h"
 
 void CardsTest::SetUp() {
     MachineTest::SetUp();
     reset_audiosbp();
     reset_audiogus();
     reset_audiopas();
+    reset_audiooldsb();
 }
 
 void CardsTest::TearDown() {
     ultra_close();
+    voice_terminate();
     reset_audiogus();
     reset_audiopas();
+    reset_audiooldsb();
     reset_audiosbp();
     MachineTest::TearDown();
 }
