@@ -4,7 +4,7 @@
 
 const SourceInits linked_source_inits = {
     /* sbpro */ sbpro_init,
-    /* gus   */ nullptr,
-    /* oldsb */ nullptr,
-    /* pas   */ nullptr,
+    /* gus   */ gus_init,
+    /* oldsb */ oldsb_init,
+    /* pas   */ pas_init,
 };

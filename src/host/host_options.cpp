@@ -188,8 +188,9 @@ bool parse_host_options(const std::vector<std::string>& args, HostOptions& optio
             }
             options.vga_speed = *speed;
         } else if (name == "card") {
-            if (!pc::parse_card_model(value, options.sound_blaster)) {
-                error = "--card: \"" + value + "\" is not one of sb16, sbpro, sb2, sb1, none";
+            if (!pc::parse_sound_card(value, options.card_family, options.sound_blaster)) {
+                error = "--card: \"" + value +
+                        "\" is not one of sb16, sbpro, sb2, sb1, oldsb, gus, pas, none";
                 return false;
             }
         } else if (name == "sb") {
@@ -260,6 +261,10 @@ std::string help_text(const std::string& program) {
            "  --no-xms              no extended memory\n"
            "  --vga-speed=BYTES     video memory write speed per second (0 = unlimited)\n"
            "  --card=sb16|sbpro|sb2|sb1|none   sound card model (default sb16)\n"
+           "  --card=gus            a Gravis UltraSound (ULTRASND=240,1,1,11,5) instead\n"
+           "  --card=pas            a Pro AudioSpectrum instead\n"
+           "  --card=oldsb          a first Sound Blaster only the voice driver can use\n"
+           "                        (-O uses the voice driver on any Sound Blaster model)\n"
            "  --sb=A220,I5,D1,H5    sound card resources\n"
            "  --line=SPEC, --mic=SPEC   line and microphone inputs: file:PATH, tone:HZ,\n"
            "                        silence, device:NAME, default, monitor\n"

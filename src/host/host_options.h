@@ -10,6 +10,7 @@
 #include "host/mouse_script.h"
 #include "pc/machine.h"
 #include "pc/sound_blaster.h"
+#include "pc/sound_cards.h"
 
 namespace host {
 
@@ -38,6 +39,7 @@ struct HostOptions {
     bool xms = true;
     std::uint32_t vga_speed = 32'000'000;
     pc::SoundBlasterConfig sound_blaster;
+    pc::CardFamily card_family = pc::CardFamily::sound_blaster;  // --card=gus, ...
     std::string line;  // empty: the default for the front end
     std::string mic;
     std::string cd;        // --cd=PATH: directory, playlist, cue sheet or audio file

@@ -19,7 +19,7 @@
 #include "pc/cd_drive.h"
 #include "pc/machine.h"
 #include "pc/mscdex.h"
-#include "pc/sound_blaster.h"
+#include "pc/sound_cards.h"
 
 namespace {
 
@@ -165,7 +165,7 @@ int main(int argc, char** argv) {
     if (std::getenv("MORVANE_CD_DELAY") != nullptr) {
         std::atexit(report_cd_delay);
     }
-    pc::attach_sound_blaster(machine, options.sound_blaster);
+    pc::attach_sound_card(machine, options.card_family, options.sound_blaster);
     install_quit_signals();
 
     std::vector<char*> morvane_argv;

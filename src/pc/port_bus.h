@@ -18,6 +18,8 @@ class PortBus {
     void write(std::uint16_t port, std::uint8_t value);
     std::uint16_t read_word(std::uint16_t port);  // low byte from port, high from port + 1
     void write_word(std::uint16_t port, std::uint16_t value);
+    // The device answering `port`, or null (kits find their card by its base port).
+    IoDevice* device_at(std::uint16_t port) const { return find(port); }
 
   private:
     struct Range {

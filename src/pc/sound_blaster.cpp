@@ -293,6 +293,8 @@ void SoundBlaster::dsp_reset() {
 
 int SoundBlaster::parameter_count(std::uint8_t command) const {
     const int major = version_ >> 8;
+    if (command == 0xE1 && !config_.reports_version)
+        return -1;
     if (command >= 0xB0 && command <= 0xCF)
         return major >= 4 ? 3 : -1;
     switch (command) {

@@ -23,6 +23,7 @@ struct SoundBlasterConfig {
     int irq = 5;
     int dma8 = 1;
     int dma16 = 5;
+    bool reports_version = true;  // false: an early DSP that ignores the version query
 };
 
 // "sb16", "sbpro", "sb2", "sb1", "none"; false on anything else.
