@@ -53,14 +53,15 @@ std::vector<float> stream(const Step& step, const std::vector<float>& in, unsign
     return out;
 }
 
-// Level in dB (full scale sine = 0) of the left channel past its first quarter.
+// Level in dB of the left channel past its first quarter, against the test tone's own
+// (a sine of amplitude 0.5).
 double level_db(const std::vector<float>& out) {
     const std::size_t n = out.size() / 2, start = n / 4;
     double energy = 0;
     for (std::size_t i = start; i < n; ++i) {
         energy += out[2 * i] * out[2 * i];
     }
-    return 10 * std::log10(energy / static_cast<double>(n - start) / 0.5);
+    return 10 * std::log10(energy / static_cast<double>(n - start) / 0.125);
 }
 
 // Signal to noise and distortion (dB) of a tone of `hertz`: a least-squares fit of the
