@@ -2,7 +2,7 @@
 # Installs the Debian packages Morvane needs to build, test and run, when they are missing.
 set -euo pipefail
 
-packages=(build-essential cmake pkg-config python3 libsdl2-dev libsndfile1-dev libpng-dev
+packages=(build-essential cmake pkg-config python3 libsdl2-dev libsndfile1-dev libspeexdsp-dev libsoxr-dev libpng-dev
           libgtest-dev libbenchmark-dev fonts-terminus clang libclang-rt-14-dev
           xvfb xauth x11-apps imagemagick xdotool pulseaudio pulseaudio-utils sox)
 

@@ -14,7 +14,8 @@ namespace host {
 namespace {
 
 constexpr std::uint32_t kCaptureRate = 48000;
-constexpr int kCaptureBufferFrames = 512;  // ~11 ms at 48 kHz
+constexpr int kCaptureBufferFrames = 256;         // ~5 ms at 48 kHz
+constexpr std::size_t kFileBlockSamples = 32768;  // read from a file at once
 
 bool init_audio() {
     if (SDL_WasInit(SDL_INIT_AUDIO) != 0) {
@@ -76,24 +77,56 @@ std::unique_ptr<FileSource> FileSource::open(const std::string& path, const pc::
     source->channels_ = info.channels;
     source->file_rate_ = static_cast<std::uint32_t>(info.samplerate);
     source->clock_ = clock;
+    source->block_frames_ =
+        std::max<std::size_t>(1, kFileBlockSamples / static_cast<std::size_t>(info.channels));
+    source->block_.resize(source->block_frames_ * static_cast<std::size_t>(info.channels));
     return source;
 }
 
 void FileSource::pull(float* out, std::size_t frames) {
+    const auto channels = static_cast<std::size_t>(channels_);
     std::size_t done = 0;
-    if (!ended_) {
-        scratch_.resize(frames * static_cast<std::size_t>(channels_));
-        const sf_count_t got =
-            sf_readf_float(file_, scratch_.data(), static_cast<sf_count_t>(frames));
-        done = got > 0 ? static_cast<std::size_t>(got) : 0;
-        ended_ = done < frames;
-        for (std::size_t n = 0; n < done; ++n) {
-            const float* frame = &scratch_[n * static_cast<std::size_t>(channels_)];
-            out[2 * n] = frame[0];
-            out[2 * n + 1] = channels_ > 1 ? frame[1] : frame[0];
+    while (done < frames) {
+        if (block_begin_ == block_end_) {
+            if (ended_) {
+                break;
+            }
+            const sf_count_t got =
+                sf_readf_float(file_, block_.data(), static_cast<sf_count_t>(block_frames_));
+            block_begin_ = 0;
+            block_end_ = got > 0 ? static_cast<std::size_t>(got) : 0;
+            ended_ = block_end_ < block_frames_;
+            continue;
         }
+        const std::size_t n = std::min(frames - done, block_end_ - block_begin_);
+        const float* frame = block_.data() + block_begin_ * channels;
+        float* target = out + done * 2;
+        if (channels == 2) {
+            std::copy(frame, frame + n * 2, target);
+        } else {
+            // Mono on both sides; of more channels, the first two.
+            const std::size_t right = channels > 1 ? 1 : 0;
+            for (std::size_t i = 0; i < n; ++i, frame += channels) {
+                *target++ = frame[0];
+                *target++ = frame[right];
+            }
+        }
+        block_begin_ += n;
+        done += n;
     }
     std::fill(out + done * 2, out + frames * 2, 0.0f);
+}
+
+void FileSource::skip(std::uint64_t file_frames) {
+    const std::size_t buffered = block_end_ - block_begin_;
+    if (file_frames <= buffered) {
+        block_begin_ += static_cast<std::size_t>(file_frames);
+        return;
+    }
+    block_begin_ = block_end_ = 0;
+    if (!ended_ && sf_seek(file_, static_cast<sf_count_t>(file_frames - buffered), SEEK_CUR) < 0) {
+        ended_ = true;
+    }
 }
 
 void FileSource::read(float* out, std::size_t frames, std::uint32_t rate) {
@@ -114,14 +147,11 @@ void FileSource::read(float* out, std::size_t frames, std::uint32_t rate) {
             const std::uint64_t due =
                 (now - start_time_) / 1000 * rate / 1'000'000;  // microsecond resolution
             const std::uint64_t slack = rate / 10;
-            if (due > delivered_ + frames + slack && !ended_) {
-                const std::uint64_t skip = due - delivered_ - frames;
-                const auto skip_file = static_cast<sf_count_t>(skip * file_rate_ / rate);
-                if (sf_seek(file_, skip_file, SEEK_CUR) < 0) {
-                    ended_ = true;
-                }
+            if (due > delivered_ + frames + slack && (!ended_ || block_begin_ < block_end_)) {
+                const std::uint64_t missed = due - delivered_ - frames;
+                skip(missed * file_rate_ / rate);
                 resampler_.reset();
-                delivered_ += skip;
+                delivered_ += missed;
             }
         }
     }
@@ -138,11 +168,11 @@ std::size_t FrameRing::write(const float* frames, std::size_t count) {
     const std::size_t head = head_.load(std::memory_order_relaxed);
     const std::size_t tail = tail_.load(std::memory_order_acquire);
     count = std::min(count, capacity_ - (head - tail));
-    for (std::size_t n = 0; n < count; ++n) {
-        const std::size_t at = (head + n) % capacity_;
-        data_[2 * at] = frames[2 * n];
-        data_[2 * at + 1] = frames[2 * n + 1];
-    }
+    // In at most two pieces: up to the end of the storage, then from its start.
+    const std::size_t at = head % capacity_;
+    const std::size_t first = std::min(count, capacity_ - at);
+    std::copy(frames, frames + first * 2, data_.begin() + static_cast<std::ptrdiff_t>(at * 2));
+    std::copy(frames + first * 2, frames + count * 2, data_.begin());
     head_.store(head + count, std::memory_order_release);
     return count;
 }
@@ -154,11 +184,11 @@ std::size_t FrameRing::available() const {
 std::size_t FrameRing::read(float* frames, std::size_t count) {
     const std::size_t tail = tail_.load(std::memory_order_relaxed);
     count = std::min(count, available());
-    for (std::size_t n = 0; n < count; ++n) {
-        const std::size_t at = (tail + n) % capacity_;
-        frames[2 * n] = data_[2 * at];
-        frames[2 * n + 1] = data_[2 * at + 1];
-    }
+    const std::size_t at = tail % capacity_;
+    const std::size_t first = std::min(count, capacity_ - at);
+    const float* data = data_.data();
+    std::copy(data + at * 2, data + (at + first) * 2, frames);
+    std::copy(data, data + (count - first) * 2, frames + first * 2);
     tail_.store(tail + count, std::memory_order_release);
     return count;
 }
@@ -231,11 +261,12 @@ void CaptureSource::read(float* out, std::size_t frames, std::uint32_t rate) {
         std::fill(out, out + frames * 2, 0.0f);
         return;
     }
-    // Stay within ~60 ms of the live signal: drop the oldest when further behind.
-    const std::size_t limit = device_rate_ * 60 / 1000;
+    // Stay within ~30 ms of the live signal: drop the oldest when further behind, keeping
+    // a little more than one device buffer so that reads between buffers find input.
+    const std::size_t limit = device_rate_ * 30 / 1000;
     const std::size_t waiting = ring_.available();
     if (waiting > limit) {
-        ring_.drop(waiting - device_rate_ * 20 / 1000);
+        ring_.drop(waiting - device_rate_ * 12 / 1000);
     }
     resampler_.read(out, frames, device_rate_, rate);
 }

@@ -45,17 +45,20 @@ class FileSource : public pc::AnalogueSource {
   private:
     FileSource();
     void pull(float* out, std::size_t frames);
+    void skip(std::uint64_t file_frames);
 
     sf_private_tag* file_ = nullptr;
     int channels_ = 0;
     std::uint32_t file_rate_ = 0;
+    std::vector<float> block_;  // frames read from the file in one call, all its channels
+    std::size_t block_frames_ = 0;
+    std::size_t block_begin_ = 0, block_end_ = 0;  // frames not yet delivered
     const pc::Clock* clock_ = nullptr;
     bool started_ = false;
     std::uint64_t start_time_ = 0;
     std::uint64_t delivered_ = 0;  // output frames since the first read
     std::uint32_t output_rate_ = 0;
-    bool ended_ = false;
-    std::vector<float> scratch_;
+    bool ended_ = false;  // the file has nothing more to read
     Resampler resampler_;
 };
 
@@ -76,7 +79,7 @@ class FrameRing {
 };
 
 // A live SDL capture device (opened at the first read, so an unused input does not
-// record). Never blocks: short input is padded with silence; when more than ~60 ms is
+// record). Never blocks: short input is padded with silence; when more than ~30 ms is
 // waiting, the oldest is dropped.
 class CaptureSource : public pc::AnalogueSource {
   public:

@@ -158,6 +158,30 @@ void FrontEnd::poll(pc::Machine& machine) {
     write_video_frames(machine, now);
 }
 
+pc::Nanoseconds FrontEnd::poll_deadline(pc::Machine& machine) {
+    pc::Nanoseconds next = window_ ? window_->deadline(machine) : pc::kNever;
+    if (next_key_ < options_.keys.size()) {
+        next = std::min(next, options_.keys[next_key_].time);
+    }
+    if (options_.quit_after_given && !quitting_) {
+        next = std::min(next, options_.quit_after);
+    }
+    if (quitting_) {
+        next = std::min(next, last_quit_key_ + kQuitKeyInterval);
+    }
+    for (std::size_t i = 0; i < options_.snaps.size(); ++i) {
+        if (!snap_taken_[i]) {
+            next = std::min(next, options_.snaps[i].time);
+        }
+    }
+    if (video_.is_open()) {
+        next = std::min(next,
+                        static_cast<pc::Nanoseconds>(video_frame_ * pc::kSecond /
+                                                     static_cast<pc::Nanoseconds>(options_.fps)));
+    }
+    return next;
+}
+
 void FrontEnd::dump_screen(pc::Machine& machine) {
     if (options_.screens_dir.empty() || machine.vga().mode() != pc::Vga::Mode::text) {
         return;

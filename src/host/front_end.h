@@ -35,6 +35,7 @@ class FrontEnd : public pc::HostHooks {
     bool start(std::string& error);
 
     void poll(pc::Machine& machine) override;
+    pc::Nanoseconds poll_deadline(pc::Machine& machine) override;
     void key_wait(pc::Machine& machine) override;
     void program_exit(pc::Machine& machine, int code) override;
 

@@ -1,12 +1,16 @@
-// Band-limited sample-rate conversion of stereo float frames (windowed sinc, Blackman
-// window, cut-off below the lower Nyquist frequency). Positions are kept as exact
-// fractions, so the output depends only on the input and the two rates.
+// Band-limited sample-rate conversion of stereo float frames, by libspeexdsp's resampler
+// (windowed sinc from an interpolated table). Input is pulled as the output needs it, so a
+// live source is read no earlier than before. A change of rates keeps the filter's history:
+// the signal runs on without a gap or a jump. The output depends only on the input and on
+// the rates of each read.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <vector>
+
+struct SpeexResamplerState_;
 
 namespace host {
 
@@ -15,7 +19,10 @@ class Resampler {
     // Delivers `frames` stereo frames at the input rate (silence when it has nothing).
     using Pull = std::function<void(float* out, std::size_t frames)>;
 
-    explicit Resampler(Pull pull) : pull_(std::move(pull)) {}
+    explicit Resampler(Pull pull);
+    ~Resampler();
+    Resampler(const Resampler&) = delete;
+    Resampler& operator=(const Resampler&) = delete;
 
     // Fills `frames` stereo frames at `output_rate` from input at `input_rate`.
     void read(float* out, std::size_t frames, std::uint32_t input_rate, std::uint32_t output_rate);
@@ -23,21 +30,13 @@ class Resampler {
     void reset();
 
   private:
-    void prepare(std::uint32_t input_rate, std::uint32_t output_rate);
-    void ensure_input(std::size_t needed);
-    float kernel(double x) const;
+    bool prepare(std::uint32_t input_rate, std::uint32_t output_rate);
 
     Pull pull_;
+    SpeexResamplerState_* state_ = nullptr;
     std::uint32_t input_rate_ = 0, output_rate_ = 0;
-    double cutoff_ = 1.0;         // relative to the input Nyquist frequency
-    int half_width_ = 0;          // input frames on each side of the centre
-    std::vector<float> table_;    // kernel at kTableSteps points per input frame, x >= 0
-    std::vector<float> history_;  // stereo input frames; history_[0] is frame base_
-    std::uint64_t base_ = 0;
-    std::uint64_t position_ = 0;  // input frame at or before the next output frame
-    std::uint64_t fraction_ = 0;  // numerator over output_rate_
-    bool primed_ = false;
-    std::vector<float> weights_;
+    std::vector<float> input_;  // pulled stereo frames; [input_begin_, input_end_) not yet used
+    std::size_t input_begin_ = 0, input_end_ = 0;
 };
 
 }  // namespace host

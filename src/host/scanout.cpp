@@ -30,86 +30,125 @@ Rgb dac_colour(const pc::Vga& vga, std::uint8_t index) {
     return {scale(entry[0]), scale(entry[1]), scale(entry[2])};
 }
 
-void render_text(const pc::Vga& vga, const pc::Mouse* mouse, pc::Nanoseconds now, Picture& out) {
-    constexpr int kColumns = 80, kRows = 25, kCellWidth = 8, kCellHeight = 14;
-    out.width = kColumns * kCellWidth;
-    out.height = kRows * kCellHeight;
-    out.rgb.resize(static_cast<std::size_t>(out.width) * out.height * 3);
-    Rgb colours[16];
+// Where pixels go: 24-bit RGB bytes of a Picture, or 32-bit pixels of a host surface.
+class RgbTarget {
+  public:
+    using Colour = Rgb;
+    using Unit = std::uint8_t;
+    explicit RgbTarget(Picture& picture) : picture_(picture) {}
+    void resize(int width, int height) {
+        picture_.width = width;
+        picture_.height = height;
+        picture_.rgb.resize(static_cast<std::size_t>(width) * height * 3);
+    }
+    Colour colour(Rgb rgb) const { return rgb; }
+    Unit* at(int x, int y) {
+        return &picture_.rgb[(static_cast<std::size_t>(y) * picture_.width + x) * 3];
+    }
+    static void put(Unit*& pixel, const Colour& c) {
+        *pixel++ = c.r;
+        *pixel++ = c.g;
+        *pixel++ = c.b;
+    }
+
+  private:
+    Picture& picture_;
+};
+
+class PixelTarget {
+  public:
+    using Colour = std::uint32_t;
+    using Unit = std::uint32_t;
+    PixelTarget(const PixelLayout& layout, std::uint32_t* pixels, std::size_t pitch)
+        : layout_(layout), pixels_(pixels), pitch_(pitch) {}
+    void resize(int, int) {}
+    Colour colour(Rgb rgb) const {
+        return layout_.opaque | std::uint32_t{rgb.r} << layout_.red_shift |
+               std::uint32_t{rgb.g} << layout_.green_shift |
+               std::uint32_t{rgb.b} << layout_.blue_shift;
+    }
+    Unit* at(int x, int y) { return pixels_ + static_cast<std::size_t>(y) * pitch_ + x; }
+    static void put(Unit*& pixel, Colour c) { *pixel++ = c; }
+
+  private:
+    PixelLayout layout_;
+    std::uint32_t* pixels_;
+    std::size_t pitch_;
+};
+
+constexpr int kTextColumns = 80, kTextRows = 25, kCellWidth = 8, kCellHeight = 14;
+
+template <typename Target>
+void render_text(const pc::Vga& vga, const pc::Mouse* mouse, pc::Nanoseconds now, Target& out) {
+    out.resize(kTextColumns * kCellWidth, kTextRows * kCellHeight);
+    typename Target::Colour colours[16];
     for (int i = 0; i < 16; ++i) {
-        colours[i] = dac_colour(vga, kTextColourDac[i]);
+        colours[i] = out.colour(dac_colour(vga, kTextColourDac[i]));
     }
     const BlinkPhase phase = blink_phase(now);
     const std::uint8_t* cells = vga.video_memory();  // text cells start at 0
     int mouse_cell = -1;
     if (mouse != nullptr && mouse->pointer_visible()) {
-        mouse_cell = (mouse->y() / 8) * kColumns + mouse->x() / 8;
+        mouse_cell = (mouse->y() / 8) * kTextColumns + mouse->x() / 8;
     }
-    const int cursor_cell = vga.cursor_row() < kRows && vga.cursor_column() < kColumns
-                                ? vga.cursor_row() * kColumns + vga.cursor_column()
+    const int cursor_cell = vga.cursor_row() < kTextRows && vga.cursor_column() < kTextColumns
+                                ? vga.cursor_row() * kTextColumns + vga.cursor_column()
                                 : -1;
-    for (int cell = 0; cell < kColumns * kRows; ++cell) {
+    for (int cell = 0; cell < kTextColumns * kTextRows; ++cell) {
         const std::uint8_t character = cells[2 * cell];
         std::uint8_t attribute = cells[2 * cell + 1];
         if (cell == mouse_cell) {
             attribute ^= 0x77;
         }
-        const Rgb foreground = colours[attribute & 0x0F];
-        const Rgb background = colours[(attribute >> 4) & 0x07];
+        const auto foreground = colours[attribute & 0x0F];
+        const auto background = colours[(attribute >> 4) & 0x07];
         const bool hidden = (attribute & 0x80) != 0 && !phase.characters_on;
-        const int x0 = (cell % kColumns) * kCellWidth;
-        const int y0 = (cell / kColumns) * kCellHeight;
+        const int x0 = (cell % kTextColumns) * kCellWidth;
+        const int y0 = (cell / kTextColumns) * kCellHeight;
         for (int row = 0; row < kCellHeight; ++row) {
             std::uint8_t bits = hidden ? 0 : font_8x14[character][row];
             if (cell == cursor_cell && phase.cursor_on && (row == 11 || row == 12)) {
                 bits = 0xFF;
             }
-            std::uint8_t* pixel =
-                &out.rgb[(static_cast<std::size_t>(y0 + row) * out.width + x0) * 3];
+            typename Target::Unit* pixel = out.at(x0, y0 + row);
             for (int bit = 0; bit < kCellWidth; ++bit) {
-                const Rgb& c = (bits & (0x80 >> bit)) ? foreground : background;
-                *pixel++ = c.r;
-                *pixel++ = c.g;
-                *pixel++ = c.b;
+                Target::put(pixel, (bits & (0x80 >> bit)) ? foreground : background);
             }
         }
     }
 }
 
-void render_graphics(const pc::Vga& vga, int width, int height, Picture& out) {
-    out.width = width;
-    out.height = height;
-    out.rgb.resize(static_cast<std::size_t>(width) * height * 3);
-    Rgb colours[256];
+template <typename Target>
+void render_graphics(const pc::Vga& vga, int width, int height, Target& out) {
+    out.resize(width, height);
+    typename Target::Colour colours[256];
     for (int i = 0; i < 256; ++i) {
-        colours[i] = dac_colour(vga, static_cast<std::uint8_t>(i));
+        colours[i] = out.colour(dac_colour(vga, static_cast<std::uint8_t>(i)));
     }
     const std::uint8_t* memory = vga.video_memory();
     std::uint32_t pitch = vga.bytes_per_scan_line();
     if (pitch == 0) {
         pitch = static_cast<std::uint32_t>(width);
     }
-    std::uint8_t* pixel = out.rgb.data();
+    const auto row_length = static_cast<std::uint32_t>(width);
     for (int y = 0; y < height; ++y) {
+        typename Target::Unit* pixel = out.at(0, y);
         // Addresses wrap around video memory as the CRT controller's counter does.
-        std::uint32_t address = vga.display_start() + static_cast<std::uint32_t>(y) * pitch;
-        for (int x = 0; x < width; ++x) {
-            const Rgb& c = colours[memory[(address + x) % pc::Vga::kVideoMemorySize]];
-            *pixel++ = c.r;
-            *pixel++ = c.g;
-            *pixel++ = c.b;
+        const std::uint32_t address =
+            (vga.display_start() + static_cast<std::uint32_t>(y) * pitch) %
+            pc::Vga::kVideoMemorySize;
+        const std::uint32_t before_wrap = std::min(row_length, pc::Vga::kVideoMemorySize - address);
+        for (std::uint32_t x = 0; x < before_wrap; ++x) {
+            Target::put(pixel, colours[memory[address + x]]);
+        }
+        for (std::uint32_t x = before_wrap; x < row_length; ++x) {
+            Target::put(pixel, colours[memory[x - before_wrap]]);
         }
     }
 }
 
-}  // namespace
-
-BlinkPhase blink_phase(pc::Nanoseconds now) {
-    const pc::Nanoseconds frame = now / kRetraceFrame;
-    return {(frame / 8) % 2 == 0, (frame / 16) % 2 == 0};
-}
-
-void render_scanout(const pc::Vga& vga, const pc::Mouse* mouse, pc::Nanoseconds now, Picture& out) {
+template <typename Target>
+void render(const pc::Vga& vga, const pc::Mouse* mouse, pc::Nanoseconds now, Target& out) {
     switch (vga.mode()) {
         case pc::Vga::Mode::text:
             render_text(vga, mouse, now, out);
@@ -121,6 +160,41 @@ void render_scanout(const pc::Vga& vga, const pc::Mouse* mouse, pc::Nanoseconds 
             render_graphics(vga, 640, 400, out);
             break;
     }
+}
+
+}  // namespace
+
+BlinkPhase blink_phase(pc::Nanoseconds now) {
+    const pc::Nanoseconds frame = now / kRetraceFrame;
+    return {(frame / 8) % 2 == 0, (frame / 16) % 2 == 0};
+}
+
+void render_scanout(const pc::Vga& vga, const pc::Mouse* mouse, pc::Nanoseconds now, Picture& out) {
+    RgbTarget target(out);
+    render(vga, mouse, now, target);
+}
+
+void scanout_size(const pc::Vga& vga, int& width, int& height) {
+    switch (vga.mode()) {
+        case pc::Vga::Mode::text:
+            width = kTextColumns * kCellWidth;
+            height = kTextRows * kCellHeight;
+            break;
+        case pc::Vga::Mode::mode13h:
+            width = 320;
+            height = 200;
+            break;
+        case pc::Vga::Mode::vbe100h:
+            width = 640;
+            height = 400;
+            break;
+    }
+}
+
+void render_scanout(const pc::Vga& vga, const pc::Mouse* mouse, pc::Nanoseconds now,
+                    const PixelLayout& layout, std::uint32_t* pixels, std::size_t pitch) {
+    PixelTarget target(layout, pixels, pitch);
+    render(vga, mouse, now, target);
 }
 
 void stretch_picture(const Picture& in, int width, int height, Picture& out) {

@@ -2,6 +2,7 @@
 // mode's own resolution (text 640x350, mode 13h 320x200, VBE mode 100h 640x400).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -32,6 +33,20 @@ BlinkPhase blink_phase(pc::Nanoseconds now);
 // Renders the scan-out. `mouse` (may be null) adds the text-mode mouse pointer (an
 // inverted cell) while the driver shows it.
 void render_scanout(const pc::Vga& vga, const pc::Mouse* mouse, pc::Nanoseconds now, Picture& out);
+
+// Where the 8-bit components go in a 32-bit pixel of a host surface.
+struct PixelLayout {
+    int red_shift = 16, green_shift = 8, blue_shift = 0;
+    std::uint32_t opaque = 0xFF000000;  // alpha bits set in every pixel
+};
+
+// The size of the picture render_scanout makes in the VGA's current mode.
+void scanout_size(const pc::Vga& vga, int& width, int& height);
+
+// The same picture as 32-bit pixels in `layout`, straight into a host surface whose rows
+// are `pitch` pixels apart (at least scanout_size's width).
+void render_scanout(const pc::Vga& vga, const pc::Mouse* mouse, pc::Nanoseconds now,
+                    const PixelLayout& layout, std::uint32_t* pixels, std::size_t pitch);
 
 // Nearest-neighbour stretch to `width` x `height`.
 void stretch_picture(const Picture& in, int width, int height, Picture& out);

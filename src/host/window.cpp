@@ -18,8 +18,40 @@
 namespace host {
 namespace {
 
-constexpr auto kPumpInterval = std::chrono::milliseconds(4);
+constexpr auto kPumpInterval = std::chrono::milliseconds(10);
 constexpr auto kPresentInterval = std::chrono::microseconds(16'600);
+
+// A 32-bit format with 8-bit red, green and blue, or 0.
+std::uint32_t packed_rgb_format(std::uint32_t format) {
+    switch (format) {
+        case SDL_PIXELFORMAT_RGB888:
+        case SDL_PIXELFORMAT_BGR888:
+        case SDL_PIXELFORMAT_ARGB8888:
+        case SDL_PIXELFORMAT_ABGR8888:
+        case SDL_PIXELFORMAT_RGBA8888:
+        case SDL_PIXELFORMAT_BGRA8888:
+            return format;
+        default:
+            return 0;
+    }
+}
+
+// Pixels of the rendered picture that are not black, for the presentation log.
+std::size_t lit_pixels(const std::uint32_t* pixels, std::size_t pitch, int width, int height,
+                       const PixelLayout& layout) {
+    std::size_t lit = 0;
+    for (int y = 0; y < height; ++y) {
+        const std::uint32_t* row = pixels + static_cast<std::size_t>(y) * pitch;
+        for (int x = 0; x < width; ++x) {
+            const std::uint32_t p = row[x];
+            const bool dark = (p >> layout.red_shift & 0xFF) <= 16 &&
+                              (p >> layout.green_shift & 0xFF) <= 16 &&
+                              (p >> layout.blue_shift & 0xFF) <= 16;
+            lit += dark ? 0 : 1;
+        }
+    }
+    return lit;
+}
 
 void push(pc::Machine& machine, std::uint16_t code) {
     machine.keyboard().push(static_cast<std::uint8_t>(code >> 8),
@@ -121,6 +153,9 @@ std::unique_ptr<Window> Window::create(int scale, bool fullscreen, std::string& 
     }
     SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    // The software renderer draws into the window's own surface and shows it with the
+    // display server's image calls, instead of through an OpenGL texture of its own.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         error = std::string("no display found (") + SDL_GetError() + ")";
         return nullptr;
@@ -148,6 +183,15 @@ std::unique_ptr<Window> Window::create(int scale, bool fullscreen, std::string& 
     }
     SDL_SetWindowMinimumSize(window->window_, 320, 240);
     SDL_StartTextInput();
+    // Textures in the window's own format need no conversion when drawn.
+    window->texture_format_ = packed_rgb_format(SDL_GetWindowPixelFormat(window->window_));
+    if (window->texture_format_ == 0) {
+        window->texture_format_ = SDL_PIXELFORMAT_ARGB8888;
+    }
+    // A measuring aid: the time and lit pixels of every presented picture.
+    if (const char* log = std::getenv("MORVANE_PRESENT_LOG"); log != nullptr && *log != '\0') {
+        window->present_log_ = std::fopen(log, "w");
+    }
     return window;
 }
 
@@ -156,6 +200,10 @@ Window::~Window() {
 }
 
 void Window::close() {
+    if (present_log_ != nullptr) {
+        std::fclose(present_log_);
+        present_log_ = nullptr;
+    }
     if (texture_ != nullptr) {
         SDL_DestroyTexture(texture_);
         texture_ = nullptr;
@@ -263,6 +311,12 @@ int Window::handle_event(pc::Machine& machine, const SDL_Event& event, bool& clo
     }
 }
 
+bool Window::picture_changed(pc::Machine& machine) const {
+    const bool blinking = machine.vga().mode() == pc::Vga::Mode::text;
+    return machine.vga().change_count() != presented_changes_ ||
+           (blinking && !(blink_phase(machine.clock().now()) == presented_phase_));
+}
+
 int Window::poll(pc::Machine& machine, bool& close_requested) {
     if (window_ == nullptr) {
         return 0;
@@ -277,46 +331,110 @@ int Window::poll(pc::Machine& machine, bool& close_requested) {
         }
     }
     if (now - last_present_ >= kPresentInterval) {
-        const pc::Nanoseconds time = machine.clock().now();
-        const BlinkPhase phase = blink_phase(time);
-        const std::uint64_t changes = machine.vga().change_count();
-        const bool blinking = machine.vga().mode() == pc::Vga::Mode::text;
-        if (dirty_ || changes != presented_changes_ || (blinking && !(phase == presented_phase_))) {
+        const bool changed = picture_changed(machine);
+        if (changed || dirty_) {
             last_present_ = now;
-            presented_changes_ = changes;
-            presented_phase_ = phase;
-            dirty_ = false;
-            present(machine);
+            present(machine, changed);
         }
     }
     return pushed;
 }
 
-void Window::present(pc::Machine& machine) {
-    render_scanout(machine.vga(), machine.config().mouse ? &machine.mouse() : nullptr,
-                   machine.clock().now(), picture_);
-    if (texture_ == nullptr || texture_width_ != picture_.width ||
-        texture_height_ != picture_.height) {
-        if (texture_ != nullptr) {
-            SDL_DestroyTexture(texture_);
-        }
-        texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING,
-                                     picture_.width, picture_.height);
-        texture_width_ = picture_.width;
-        texture_height_ = picture_.height;
-        if (texture_ == nullptr) {
+pc::Nanoseconds Window::deadline(pc::Machine& machine) const {
+    if (window_ == nullptr) {
+        return pc::kNever;
+    }
+    auto next = last_pump_ + kPumpInterval;
+    if (dirty_ || picture_changed(machine)) {
+        next = std::min(next, last_present_ + kPresentInterval);
+    }
+    const auto wait = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                          next - std::chrono::steady_clock::now())
+                          .count();
+    return machine.clock().now() + static_cast<pc::Nanoseconds>(std::max<std::int64_t>(wait, 0));
+}
+
+bool Window::prepare_texture(int width, int height) {
+    if (texture_ != nullptr && texture_width_ == width && texture_height_ == height) {
+        return true;
+    }
+    if (texture_ != nullptr) {
+        SDL_DestroyTexture(texture_);
+    }
+    texture_ =
+        SDL_CreateTexture(renderer_, texture_format_, SDL_TEXTUREACCESS_STREAMING, width, height);
+    if (texture_ == nullptr && texture_format_ != SDL_PIXELFORMAT_ARGB8888) {
+        texture_format_ = SDL_PIXELFORMAT_ARGB8888;
+        texture_ = SDL_CreateTexture(renderer_, texture_format_, SDL_TEXTUREACCESS_STREAMING, width,
+                                     height);
+    }
+    texture_width_ = texture_ != nullptr ? width : 0;
+    texture_height_ = texture_ != nullptr ? height : 0;
+    if (texture_ == nullptr) {
+        return false;
+    }
+    SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_NONE);
+    if (SDL_PixelFormat* format = SDL_AllocFormat(texture_format_)) {
+        layout_.red_shift = format->Rshift;
+        layout_.green_shift = format->Gshift;
+        layout_.blue_shift = format->Bshift;
+        layout_.opaque = format->Amask;
+        SDL_FreeFormat(format);
+    }
+    return true;
+}
+
+void Window::present(pc::Machine& machine, bool picture_changed) {
+    pc::Vga& vga = machine.vga();
+    const pc::Nanoseconds time = machine.clock().now();
+    int width = 0, height = 0;
+    scanout_size(vga, width, height);
+    if (picture_changed || texture_width_ != width || texture_height_ != height) {
+        // Drawn straight into the texture: one pass from video memory to the renderer.
+        if (!prepare_texture(width, height)) {
             return;
         }
+        void* pixels = nullptr;
+        int pitch = 0;
+        if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) != 0) {
+            return;
+        }
+        auto* target = static_cast<std::uint32_t*>(pixels);
+        const auto pitch_pixels = static_cast<std::size_t>(pitch) / sizeof(std::uint32_t);
+        render_scanout(vga, machine.config().mouse ? &machine.mouse() : nullptr, time, layout_,
+                       target, pitch_pixels);
+        if (present_log_ != nullptr) {
+            picture_lit_ = lit_pixels(target, pitch_pixels, width, height, layout_);
+        }
+        SDL_UnlockTexture(texture_);
+        presented_changes_ = vga.change_count();
+        presented_phase_ = blink_phase(time);
     }
-    SDL_UpdateTexture(texture_, nullptr, picture_.rgb.data(), picture_.width * 3);
-    int width = 0, height = 0;
-    SDL_GetRendererOutputSize(renderer_, &width, &height);
-    const PictureBox box = picture_box(width, height);
+    dirty_ = false;
+    int output_width = 0, output_height = 0;
+    SDL_GetRendererOutputSize(renderer_, &output_width, &output_height);
+    const PictureBox box = picture_box(output_width, output_height);
     const SDL_Rect target{box.x, box.y, box.width, box.height};
+    // Black borders around the picture: only the parts the picture does not cover.
+    const SDL_Rect borders[4] = {
+        {0, 0, output_width, box.y},
+        {0, box.y + box.height, output_width, output_height - box.y - box.height},
+        {0, box.y, box.x, box.height},
+        {box.x + box.width, box.y, output_width - box.x - box.width, box.height}};
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
+    for (const SDL_Rect& border : borders) {
+        if (border.w > 0 && border.h > 0) {
+            SDL_RenderFillRect(renderer_, &border);
+        }
+    }
     SDL_RenderCopy(renderer_, texture_, nullptr, &target);
     SDL_RenderPresent(renderer_);
+    if (present_log_ != nullptr) {
+        const auto shown = std::chrono::duration_cast<std::chrono::nanoseconds>(
+            std::chrono::steady_clock::now().time_since_epoch());
+        std::fprintf(present_log_, "%lld %zu\n", static_cast<long long>(shown.count()),
+                     picture_lit_);
+    }
 }
 
 }  // namespace host

@@ -4,10 +4,12 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <string>
 
 #include "host/scanout.h"
+#include "pc/types.h"
 
 struct SDL_Window;
 struct SDL_Renderer;
@@ -40,23 +42,30 @@ class Window {
     // presents the scan-out at most once per host refresh when it changed. Returns the
     // number of keys pushed; sets `close_requested` when the user closed the window.
     int poll(pc::Machine& machine, bool& close_requested);
+    // The machine time of the next event pump or due presentation.
+    pc::Nanoseconds deadline(pc::Machine& machine) const;
     void close();
 
   private:
     Window() = default;
     int handle_event(pc::Machine& machine, const SDL_Event& event, bool& close_requested);
-    void present(pc::Machine& machine);
+    bool picture_changed(pc::Machine& machine) const;
+    bool prepare_texture(int width, int height);
+    void present(pc::Machine& machine, bool picture_changed);
 
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* texture_ = nullptr;
+    std::uint32_t texture_format_ = 0;
+    PixelLayout layout_;
     int texture_width_ = 0, texture_height_ = 0;
-    Picture picture_;
     std::chrono::steady_clock::time_point last_pump_{};
     std::chrono::steady_clock::time_point last_present_{};
     std::uint64_t presented_changes_ = ~std::uint64_t{0};
     BlinkPhase presented_phase_;
-    bool dirty_ = true;
+    bool dirty_ = true;  // the window needs drawing again (exposed, resized)
+    std::FILE* present_log_ = nullptr;
+    std::size_t picture_lit_ = 0;
 };
 
 }  // namespace host

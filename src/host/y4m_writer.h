@@ -30,7 +30,7 @@ class Y4mWriter {
     std::FILE* file_ = nullptr;
     int width_ = 0, height_ = 0;
     std::uint64_t frames_ = 0;
-    Picture scaled_;
+    std::vector<std::size_t> columns_;  // source byte offset of each video column
     std::vector<std::uint8_t> planes_;
     bool failed_ = false;
 };

@@ -35,6 +35,8 @@ std::unique_ptr<Clock> make_clock(const MachineConfig& config) {
 // How much sleep a live machine owes before it pays: small bus costs add up first.
 constexpr Nanoseconds kSleepThreshold = kMillisecond;
 constexpr Nanoseconds kHostPollInterval = kMillisecond;
+// The longest a live machine sleeps in one idle call, so that signals are answered.
+constexpr Nanoseconds kLiveIdleLongest = 20 * kMillisecond;
 
 }  // namespace
 
@@ -247,11 +249,16 @@ void Machine::idle(Nanoseconds limit) {
     if (d.clock->is_virtual()) {
         d.clock->wait_until(std::min(next, until_limit));
     } else {
-        Nanoseconds slice = std::min(limit, kMillisecond);
-        if (next != kNever)
-            slice = std::min(slice, next > now ? next - now : 0);
-        if (slice > 0)
-            d.clock->wait_until(now + slice);
+        // Nothing can happen before the next device event or host deadline: sleep till
+        // then (the wait's own limit serves virtual time, where jumps must stay short).
+        // The host is polled at most every kHostPollInterval, so a deadline already due
+        // waits for that.
+        Nanoseconds wake = std::min(next, now + kLiveIdleLongest);
+        if (host_)
+            wake = std::min(
+                wake, std::max(host_->poll_deadline(*this), d.last_host_poll + kHostPollInterval));
+        if (wake > now)
+            d.clock->wait_until(wake);
     }
     poll();
 }

@@ -37,6 +37,9 @@ class HostHooks {
     // Called at poll points, at most every ~1 ms of machine time: pump window events,
     // deliver scripted keys, present the scan-out, write video frames.
     virtual void poll(Machine& /*machine*/) {}
+    // The machine time by which the host wants its next poll; an idle live machine sleeps
+    // no longer than that.
+    virtual Nanoseconds poll_deadline(Machine& /*machine*/) { return kNever; }
     // Morvane is waiting for a key (blocking read or polling on a text screen) and the
     // keyboard buffer is empty. Headless hosts dump the text screen and, after one second
     // of virtual time without a scripted key, type Enter.
@@ -105,7 +108,8 @@ class Machine {
     // host is polled.
     void poll();
     // A poll point of a program that waits for something external: virtual time jumps to
-    // the next device event (at most `limit` ahead); live, the host sleeps a short slice.
+    // the next device event (at most `limit` ahead); live, the host sleeps until the next
+    // device event or the host's poll deadline, whichever comes first.
     void idle(Nanoseconds limit = kMillisecond);
     // Spend `ns` of machine time without running Morvane (bus cost of a video write):
     // virtual time moves on, live time is slept.

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "host/audio_sources.h"
+#include "pc/clock.h"
 #include "support/temp_directory.h"
 
 #include <sndfile.h>
@@ -56,17 +57,55 @@ TEST(Resampler, ToneAboveTheNewNyquistFrequencyIsRemoved) {
     EXPECT_LT(measure(out, 2000).peak, 0.01f);
 }
 
-TEST(Resampler, SameInputGivesTheSameOutput) {
-    auto run = [] {
+// The output depends on the input and the rates alone, not on how the card splits its reads.
+TEST(Resampler, SameInputGivesTheSameOutputHoweverTheReadsAreSplit) {
+    auto run = [](std::size_t piece) {
         host::ToneSource tone(440);
         host::Resampler resampler(
             [&tone](float* out, std::size_t frames) { tone.read(out, frames, 44100); });
         std::vector<float> out(8000 * 2);
-        resampler.read(out.data(), 3000, 44100, 22050);
-        resampler.read(out.data() + 6000, 5000, 44100, 22050);
+        for (std::size_t done = 0; done < 8000; done += piece) {
+            resampler.read(out.data() + done * 2, std::min<std::size_t>(piece, 8000 - done), 44100,
+                           22050);
+        }
         return out;
     };
-    EXPECT_EQ(run(), run());
+    const std::vector<float> whole = run(8000);
+    EXPECT_EQ(run(8000), whole);
+    EXPECT_EQ(run(1), whole);
+    EXPECT_EQ(run(3000), whole);
+}
+
+// The card's rate changes under a running input (rate keys, stereo key, level rate) while
+// the card reads one frame at a time: whatever the moment of the change, the input the new
+// rate needs is still there and the tone carries on.
+TEST(Resampler, RateChangesWhileReadingOneFrameAtATimeKeepTheTone) {
+    host::ToneSource tone(200);
+    host::Resampler resampler(
+        [&tone](float* out, std::size_t frames) { tone.read(out, frames, 96000); });
+    float frame[2];
+    // Quick alternation, so that changes fall at every point of the input's history.
+    for (int cycle = 0; cycle < 300; ++cycle) {
+        const int fast_frames = 5 + cycle * 37 % 90;
+        for (const auto& [rate, frames] : {std::pair{22727u, fast_frames}, std::pair{4000u, 13}}) {
+            for (int n = 0; n < frames; ++n) {
+                resampler.read(frame, 1, 96000, rate);
+                ASSERT_LE(std::fabs(frame[0]), 0.55f) << cycle;
+                ASSERT_LE(std::fabs(frame[1]), 0.55f) << cycle;
+            }
+        }
+    }
+    // Longer stretches: after a tenth of a second at the new rate, the tone and nothing else.
+    for (const std::uint32_t rate : {4000u, 45454u, 11025u, 4000u}) {
+        const std::size_t frames = rate;
+        std::vector<float> out(frames * 2);
+        for (std::size_t n = 0; n < frames; ++n) {
+            resampler.read(out.data() + 2 * n, 1, 96000, rate);
+        }
+        const ToneStats stats = measure(out, rate / 10);
+        EXPECT_NEAR(stats.rising_crossings, 180, 2) << rate;
+        EXPECT_NEAR(stats.peak, 0.5f, 0.02f) << rate;
+    }
 }
 
 TEST(FrameRing, KeepsOrderAcrossTheWrapAndRefusesOverflow) {
@@ -83,6 +122,43 @@ TEST(FrameRing, KeepsOrderAcrossTheWrapAndRefusesOverflow) {
     const float expected[] = {1, -1, 2, -2, 3, -3};  // the dropped 3 was the oldest
     for (int i = 0; i < 6; ++i) {
         EXPECT_EQ(out[i], expected[i]) << i;
+    }
+}
+
+// The file keeps pace with the machine clock: what the card did not listen to is skipped,
+// within the block read from the file and beyond it.
+TEST(FileSource, SkipsWhatTheCardMissed) {
+    TempDirectory dir;
+    const std::string path = (dir.path() / "ramp.wav").string();
+    constexpr int kRate = 8000, kFrames = 10 * kRate;
+    SF_INFO info{};
+    info.samplerate = kRate;
+    info.channels = 1;
+    info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+    SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
+    ASSERT_NE(file, nullptr);
+    auto ramp = [](double frame) { return static_cast<float>(-1.0 + 2.0 * frame / kFrames); };
+    std::vector<float> samples(kFrames);
+    for (int n = 0; n < kFrames; ++n) {
+        samples[static_cast<std::size_t>(n)] = ramp(n);
+    }
+    sf_writef_float(file, samples.data(), kFrames);
+    sf_close(file);
+
+    pc::VirtualClock clock(pc::kMicrosecond);
+    std::string error;
+    auto source = host::FileSource::open(path, &clock, error);
+    ASSERT_NE(source, nullptr) << error;
+    std::vector<float> out(200 * 2);
+    source->read(out.data(), 200, kRate);
+    EXPECT_NEAR(out[2 * 199], ramp(199), 1e-3);
+    // Two seconds unheard (inside the first block), then six (past it).
+    for (const int second : {2, 8}) {
+        clock.wait_until(second * pc::kSecond);
+        source->read(out.data(), 200, kRate);
+        // Once the filter has filled again, the file is where the clock says.
+        EXPECT_NEAR(out[2 * 199], ramp(second * kRate - 1), 2e-3) << second;
+        EXPECT_FLOAT_EQ(out[2 * 199], out[2 * 199 + 1]);
     }
 }
 

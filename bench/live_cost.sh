@@ -1,0 +1,110 @@
+#!/usr/bin/env bash
+# Live cost in the window: Morvane on the monitor of a PulseAudio null sink that plays a
+# music-like file, on a virtual X server, next to cava (64 bars, raw output, 60 fps) on the
+# same monitor in the same run. Prints CPU seconds per second and peak resident memory of
+# each process, counting every thread, for each SDL renderer.
+# Usage: live_cost.sh [MORVANE_BINARY...]   (default: build/morvane)
+# Environment: SECONDS_MEASURED (20), SETTLE (5), RENDERERS ("software opengl"),
+#              SCREEN (1024x768x24).
+set -u
+here=$(cd "$(dirname "$0")" && pwd)
+binaries=()
+for binary in "${@:-$here/../build/morvane}"; do binaries+=("$(readlink -f "$binary")"); done
+measured=${SECONDS_MEASURED:-20}
+settle=${SETTLE:-5}
+renderers=${RENDERERS:-software opengl}
+screen=${SCREEN:-1024x768x24}
+for program in Xvfb pulseaudio pactl paplay sox; do
+    command -v "$program" >/dev/null 2>&1 || { echo "needs $program"; exit 1; }
+done
+
+work=$(mktemp -d)
+pids=()
+cleanup() {
+    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
+    wait 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+export HOME=$work
+export XDG_RUNTIME_DIR=$work/runtime
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+display=":$((200 + RANDOM % 500))"
+Xvfb "$display" -screen 0 "$screen" -nolisten tcp >/dev/null 2>&1 &
+pids+=($!)
+pulseaudio --daemonize=no --exit-idle-time=-1 -n \
+    --load="module-null-sink sink_name=morvane_bench" --load=module-native-protocol-unix \
+    >/dev/null 2>&1 &
+pids+=($!)
+for _ in $(seq 50); do
+    pactl info >/dev/null 2>&1 && break
+    sleep 0.2
+done
+pactl info >/dev/null 2>&1 || { echo "PulseAudio did not start"; exit 1; }
+pactl set-default-sink morvane_bench
+
+"$here/make_music.sh" "$work/music.wav" 120
+paplay --device=morvane_bench "$work/music.wav" &
+player=$!
+pids+=($player)
+
+cat >"$work/cava.conf" <<EOF
+[general]
+bars = 64
+framerate = 60
+[input]
+method = pulse
+source = morvane_bench.monitor
+[output]
+method = raw
+raw_target = /dev/null
+data_format = binary
+EOF
+
+# utime + stime of a process (all its threads), in clock ticks.
+cpu_ticks() {
+    awk '{ print $14 + $15 }' "/proc/$1/stat" 2>/dev/null || echo 0
+}
+peak_rss_mb() {
+    awk '/^VmHWM/ { printf "%.1f", $2 / 1024 }' "/proc/$1/status" 2>/dev/null
+}
+ticks_per_second=$(getconf CLK_TCK)
+
+report() {  # label, CPU ticks used, pid
+    printf '%-30s %6.2f%% of a core (%.4f CPU s/s)   peak RSS %s MB\n' "$1" \
+        "$(echo "100 * $2 / $ticks_per_second / $measured" | bc -l)" \
+        "$(echo "$2 / $ticks_per_second / $measured" | bc -l)" "$(peak_rss_mb "$3")"
+}
+
+measure() {  # label, morvane pid, cava pid
+    local morvane_start cava_start
+    morvane_start=$(cpu_ticks "$2")
+    cava_start=$(cpu_ticks "$3")
+    sleep "$measured"
+    report "$1" $(($(cpu_ticks "$2") - morvane_start)) "$2"
+    report "  cava in the same run" $(($(cpu_ticks "$3") - cava_start)) "$3"
+}
+
+echo "processor: $(awk -F': ' '/model name/ { print $2; exit }' /proc/cpuinfo), $(nproc) cores"
+echo "measured over ${measured} s after ${settle} s, screen $screen"
+for binary in "${binaries[@]}"; do
+    for renderer in $renderers; do
+        (cd "$work" && SDL_RENDER_DRIVER=$renderer DISPLAY=$display exec "$binary" -L \
+            --line=monitor >/dev/null 2>"$work/morvane.err") &
+        morvane=$!
+        pids+=($morvane)
+        cava -p "$work/cava.conf" >/dev/null 2>&1 &
+        cava=$!
+        pids+=($cava)
+        sleep "$settle"
+        if ! kill -0 "$morvane" 2>/dev/null; then
+            echo "morvane ($binary) ended early:"
+            cat "$work/morvane.err"
+            exit 1
+        fi
+        measure "$(basename "$binary") $renderer" "$morvane" "$cava"
+        kill "$morvane" "$cava" 2>/dev/null
+        wait "$morvane" "$cava" 2>/dev/null
+    done
+done
