@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "config/decimal.h"
@@ -285,18 +286,28 @@ constexpr IniSection ini_sections[] = {
 
 // ---- Locating the file -----------------------------------------------------------------
 
+// The name of the file ini_read opened last; empty when it found none.
+std::string ini_found;
+
+std::FILE* open_named(const std::string& name) {
+    std::FILE* file = dos_fopen(name.c_str(), "rb");
+    if (file != nullptr) {
+        ini_found = name;
+    }
+    return file;
+}
+
 std::FILE* open_ini(const char* name) {
     if (name[0] == '\\' || name[0] == '/' || (name[0] != '\0' && name[1] == ':')) {
-        return dos_fopen(name, "rb");
+        return open_named(name);
     }
-    if (std::FILE* file = dos_fopen(name, "rb")) {
+    // The current directory alone (a plain name would also look in the settings directory).
+    if (std::FILE* file = dos_fopen((std::string(".\\") + name).c_str(), "rb")) {
+        ini_found = name;
         return file;
     }
     const char* path = dos_getenv("PATH");
-    if (path == nullptr) {
-        return nullptr;
-    }
-    while (*path != '\0') {
+    while (path != nullptr && *path != '\0') {
         const char* end = std::strchr(path, ':');
         if (end == nullptr) {
             end = path + std::strlen(path);
@@ -308,13 +319,21 @@ std::FILE* open_ini(const char* name) {
                 full += '/';
             }
             full += name;
-            if (std::FILE* file = dos_fopen(full.c_str(), "rb")) {
+            if (std::FILE* file = open_named(full)) {
                 return file;
             }
         }
         path = *end == ':' ? end + 1 : end;
     }
     return nullptr;
+}
+
+std::FILE* open_ini_anywhere(const char* name) {
+    if (std::FILE* file = open_ini(name)) {
+        return file;
+    }
+    const std::string settings_directory = dos_settings_directory();
+    return settings_directory.empty() ? nullptr : open_named(settings_directory + "/" + name);
 }
 
 // ---- Lines and headers -----------------------------------------------------------------
@@ -498,9 +517,23 @@ void ini_debug_key(const char* section, const char* key, const char* value, int 
     }
 }
 
+std::string ini_append_name(const char* file_name) {
+    if (!ini_found.empty()) {
+        return ini_found;
+    }
+    const std::string settings_directory = dos_settings_directory();
+    if (settings_directory.empty()) {
+        return file_name;
+    }
+    std::error_code error;
+    std::filesystem::create_directories(settings_directory, error);
+    return settings_directory + "/" + file_name;
+}
+
 void ini_read(const char* file_name) {
     reader = IniReader{};
-    reader.file = open_ini(file_name);
+    ini_found.clear();
+    reader.file = open_ini_anywhere(file_name);
     if (reader.file == nullptr) {
         return;
     }

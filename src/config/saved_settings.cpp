@@ -249,7 +249,7 @@ void apply_startup_saved() {
 }
 
 void write_saved_setting() {
-    std::FILE* file = dos_fopen(kIniFile, "a+b");
+    std::FILE* file = dos_fopen(ini_append_name(kIniFile).c_str(), "a+b");
     if (file == nullptr) {
         stamp_text(0, 0, 2, 255, "Cannot open INI");
         show_and_wait();

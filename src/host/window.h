@@ -41,6 +41,11 @@ class Window {
     // number of keys pushed; sets `close_requested` when the user closed the window.
     int poll(pc::Machine& machine, bool& close_requested);
     void close();
+    // True once after each press of the screenshot key (F12, which Morvane does not use).
+    bool take_screenshot_request();
+    // Where the picture is shown in the window, in output pixels.
+    PictureBox shown_box() const;
+    void set_title(const std::string& title);
 
   private:
     Window() = default;
@@ -57,6 +62,8 @@ class Window {
     std::uint64_t presented_changes_ = ~std::uint64_t{0};
     BlinkPhase presented_phase_;
     bool dirty_ = true;
+    bool screenshot_requested_ = false;
+    std::string title_ = "Morvane";
 };
 
 }  // namespace host
