@@ -286,24 +286,16 @@ constexpr IniSection ini_sections[] = {
 
 // ---- Locating the file -----------------------------------------------------------------
 
-// The name of the file ini_read opened last; empty when it found none.
-std::string ini_found;
-
-std::FILE* open_named(const std::string& name) {
-    std::FILE* file = dos_fopen(name.c_str(), "rb");
-    if (file != nullptr) {
-        ini_found = name;
-    }
-    return file;
-}
+// The settings-directory file ini_read opened; empty when it read another one or none.
+std::string ini_found_in_settings;
+bool ini_found_elsewhere = false;
 
 std::FILE* open_ini(const char* name) {
     if (name[0] == '\\' || name[0] == '/' || (name[0] != '\0' && name[1] == ':')) {
-        return open_named(name);
+        return dos_fopen(name, "rb");
     }
     // The current directory alone (a plain name would also look in the settings directory).
     if (std::FILE* file = dos_fopen((std::string(".\\") + name).c_str(), "rb")) {
-        ini_found = name;
         return file;
     }
     const char* path = dos_getenv("PATH");
@@ -319,7 +311,7 @@ std::FILE* open_ini(const char* name) {
                 full += '/';
             }
             full += name;
-            if (std::FILE* file = open_named(full)) {
+            if (std::FILE* file = dos_fopen(full.c_str(), "rb")) {
                 return file;
             }
         }
@@ -330,10 +322,19 @@ std::FILE* open_ini(const char* name) {
 
 std::FILE* open_ini_anywhere(const char* name) {
     if (std::FILE* file = open_ini(name)) {
+        ini_found_elsewhere = true;
         return file;
     }
     const std::string settings_directory = dos_settings_directory();
-    return settings_directory.empty() ? nullptr : open_named(settings_directory + "/" + name);
+    if (settings_directory.empty()) {
+        return nullptr;
+    }
+    const std::string path = settings_directory + "/" + name;
+    std::FILE* file = dos_fopen(path.c_str(), "rb");
+    if (file != nullptr) {
+        ini_found_in_settings = path;
+    }
+    return file;
 }
 
 // ---- Lines and headers -----------------------------------------------------------------
@@ -518,12 +519,12 @@ void ini_debug_key(const char* section, const char* key, const char* value, int 
 }
 
 std::string ini_append_name(const char* file_name) {
-    if (!ini_found.empty()) {
-        return ini_found;
+    if (!ini_found_in_settings.empty()) {
+        return ini_found_in_settings;
     }
     const std::string settings_directory = dos_settings_directory();
-    if (settings_directory.empty()) {
-        return file_name;
+    if (ini_found_elsewhere || settings_directory.empty()) {
+        return file_name;  // the current directory, which the next start reads first
     }
     std::error_code error;
     std::filesystem::create_directories(settings_directory, error);
@@ -532,7 +533,8 @@ std::string ini_append_name(const char* file_name) {
 
 void ini_read(const char* file_name) {
     reader = IniReader{};
-    ini_found.clear();
+    ini_found_in_settings.clear();
+    ini_found_elsewhere = false;
     reader.file = open_ini_anywhere(file_name);
     if (reader.file == nullptr) {
         return;

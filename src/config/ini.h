@@ -12,9 +12,9 @@ constexpr int kIniKeyLength = 20;
 // settings. A missing file changes nothing.
 void ini_read(const char* file_name);
 
-// The file saved settings are appended to: the one ini_read found, or, when it found none,
-// `file_name` in the user's settings directory (created when missing) or else in the current
-// directory.
+// The file saved settings are appended to: the one ini_read found in the user's settings
+// directory; `file_name` there (the directory created when missing) when ini_read found none
+// anywhere; otherwise `file_name` in the current directory.
 std::string ini_append_name(const char* file_name);
 
 // 1 for "on" and words beginning with y, 0 for "off" and words beginning with n, else -1.
