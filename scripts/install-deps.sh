@@ -1,10 +1,21 @@
 #!/usr/bin/env bash
-# Installs the Debian packages Morvane needs to build, test and run, when they are missing.
+# Installs the Debian packages Morvane needs, when they are missing. Without arguments: what
+# building and running need. With --test: also what the tests, benchmarks, fuzzing and CI
+# need.
 set -euo pipefail
 
-packages=(build-essential cmake pkg-config python3 libsdl2-dev libsndfile1-dev libspeexdsp-dev libsoxr-dev libpng-dev
-          libgtest-dev libbenchmark-dev fonts-terminus clang libclang-rt-14-dev
-          xvfb xauth x11-apps imagemagick xdotool pulseaudio pulseaudio-utils sox)
+runtime=(build-essential cmake pkg-config python3 libsdl2-dev libsndfile1-dev libspeexdsp-dev libpng-dev
+         libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev)
+testing=(libsoxr-dev libgtest-dev libbenchmark-dev clang libclang-rt-14-dev llvm fonts-terminus
+         xvfb xauth x11-apps imagemagick xdotool pulseaudio pulseaudio-utils sox
+         ffmpeg desktop-file-utils man-db)
+
+packages=("${runtime[@]}")
+case "${1:-}" in
+    "") ;;
+    --test) packages+=("${testing[@]}") ;;
+    *) echo "usage: $0 [--test]" >&2; exit 2 ;;
+esac
 
 missing=()
 for package in "${packages[@]}"; do

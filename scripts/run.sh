@@ -4,12 +4,12 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
-MORVANE_TESTS=OFF scripts/build.sh -DMORVANE_TESTS=OFF -DMORVANE_BENCH=OFF
+scripts/build.sh -DMORVANE_TESTS=OFF -DMORVANE_BENCH=OFF
 args=("$@")
 [ ${#args[@]} -gt 0 ] || args=(-D)
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
     mkdir -p out
-    echo "No display found: rendering 20 seconds headless to out/morvane.y4m (play it with mpv or ffplay)."
-    exec build/morvane "${args[@]}" --headless --quit-after=20 --record=out/morvane.y4m
+    echo "No display found: rendering 20 seconds headless to out/morvane.mp4 (open it in any video player)."
+    exec build/morvane "${args[@]}" --headless --quit-after=20 --record=out/morvane.mp4
 fi
 exec build/morvane "${args[@]}"

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "config/decimal.h"
@@ -285,18 +286,20 @@ constexpr IniSection ini_sections[] = {
 
 // ---- Locating the file -----------------------------------------------------------------
 
+// The settings-directory file ini_read opened; empty when it read another one or none.
+std::string ini_found_in_settings;
+bool ini_found_elsewhere = false;
+
 std::FILE* open_ini(const char* name) {
     if (name[0] == '\\' || name[0] == '/' || (name[0] != '\0' && name[1] == ':')) {
         return dos_fopen(name, "rb");
     }
-    if (std::FILE* file = dos_fopen(name, "rb")) {
+    // The current directory alone (a plain name would also look in the settings directory).
+    if (std::FILE* file = dos_fopen((std::string(".\\") + name).c_str(), "rb")) {
         return file;
     }
     const char* path = dos_getenv("PATH");
-    if (path == nullptr) {
-        return nullptr;
-    }
-    while (*path != '\0') {
+    while (path != nullptr && *path != '\0') {
         const char* end = std::strchr(path, ':');
         if (end == nullptr) {
             end = path + std::strlen(path);
@@ -315,6 +318,23 @@ std::FILE* open_ini(const char* name) {
         path = *end == ':' ? end + 1 : end;
     }
     return nullptr;
+}
+
+std::FILE* open_ini_anywhere(const char* name) {
+    if (std::FILE* file = open_ini(name)) {
+        ini_found_elsewhere = true;
+        return file;
+    }
+    const std::string settings_directory = dos_settings_directory();
+    if (settings_directory.empty()) {
+        return nullptr;
+    }
+    const std::string path = settings_directory + "/" + name;
+    std::FILE* file = dos_fopen(path.c_str(), "rb");
+    if (file != nullptr) {
+        ini_found_in_settings = path;
+    }
+    return file;
 }
 
 // ---- Lines and headers -----------------------------------------------------------------
@@ -498,9 +518,24 @@ void ini_debug_key(const char* section, const char* key, const char* value, int 
     }
 }
 
+std::string ini_append_name(const char* file_name) {
+    if (!ini_found_in_settings.empty()) {
+        return ini_found_in_settings;
+    }
+    const std::string settings_directory = dos_settings_directory();
+    if (ini_found_elsewhere || settings_directory.empty()) {
+        return file_name;  // the current directory, which the next start reads first
+    }
+    std::error_code error;
+    std::filesystem::create_directories(settings_directory, error);
+    return settings_directory + "/" + file_name;
+}
+
 void ini_read(const char* file_name) {
     reader = IniReader{};
-    reader.file = open_ini(file_name);
+    ini_found_in_settings.clear();
+    ini_found_elsewhere = false;
+    reader.file = open_ini_anywhere(file_name);
     if (reader.file == nullptr) {
         return;
     }

@@ -181,18 +181,19 @@ WriteOutcome insert_record(std::FILE* file, const std::string& record) {
 
 // The INI file in the current directory for reading and writing, created when missing.
 std::FILE* open_ini_for_update() {
-    if (std::FILE* file = dos_fopen(kIniFile, "r+b")) {
+    const std::string name = ini_append_name(kIniFile);
+    if (std::FILE* file = dos_fopen(name.c_str(), "r+b")) {
         return file;
     }
     if (errno != ENOENT) {
         return nullptr;
     }
-    std::FILE* created = dos_fopen(kIniFile, "ab");
+    std::FILE* created = dos_fopen(name.c_str(), "ab");
     if (created == nullptr) {
         return nullptr;
     }
     std::fclose(created);
-    return dos_fopen(kIniFile, "r+b");
+    return dos_fopen(name.c_str(), "r+b");
 }
 
 }  // namespace

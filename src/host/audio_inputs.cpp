@@ -1,9 +1,12 @@
 #include "host/audio_inputs.h"
 
 #include <SDL.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "host/audio_sources.h"
 
@@ -20,7 +23,19 @@ std::unique_ptr<pc::AnalogueSource> make_audio_source(const std::string& spec, b
             static_cast<std::uint32_t>(std::strtoul(spec.c_str() + 5, nullptr, 10)));
     }
     if (spec.rfind("file:", 0) == 0) {
-        return FileSource::open(spec.substr(5), clock, error);
+        const std::string path = spec.substr(5);
+        if (access(path.c_str(), R_OK) != 0) {
+            error = "cannot read " + path + ": " + std::strerror(errno) + "; check the file name";
+            return nullptr;
+        }
+        auto source = FileSource::open(path, clock, error);
+        if (!source) {
+            if (!error.empty() && error.back() == '.') {
+                error.pop_back();
+            }
+            error += "; give a sound file such as WAV, FLAC, Ogg or MP3";
+        }
+        return source;
     }
     if (!live) {
         error = "\"" + spec +
@@ -34,7 +49,9 @@ std::unique_ptr<pc::AnalogueSource> make_audio_source(const std::string& spec, b
     if (spec == "monitor") {
         const std::string monitor = default_monitor_name();
         if (monitor.empty()) {
-            error = "no monitor of an output found (see morvane --list-audio)";
+            error =
+                "no monitor of an audio output found; check that PulseAudio or PipeWire "
+                "runs, or pick a device from morvane --list-audio";
             return nullptr;
         }
         return std::make_unique<CaptureSource>(monitor);
@@ -46,7 +63,7 @@ std::unique_ptr<pc::AnalogueSource> make_audio_source(const std::string& spec, b
                 return std::make_unique<CaptureSource>(name);
             }
         }
-        error = "no capture device \"" + name + "\" (see morvane --list-audio)";
+        error = "no capture device \"" + name + "\"; pick one from morvane --list-audio";
         return nullptr;
     }
     error = "bad audio source \"" + spec + "\"";
@@ -61,6 +78,15 @@ bool AudioInputs::open(const HostOptions& options, const pc::Clock* clock, std::
     }
     if (mic.empty()) {
         mic = live ? "default" : "silence";
+    }
+    // Asked for by name, the default capture device must exist.
+    for (const auto& [option, spec] : {std::pair{"--line", options.line}, {"--mic", options.mic}}) {
+        if (live && spec == "default" && capture_device_names().empty()) {
+            error = std::string(option) +
+                    ": no audio capture device found; check that PulseAudio or PipeWire runs, "
+                    "or use file:PATH";
+            return false;
+        }
     }
     line_ = make_audio_source(line, live, clock, error);
     if (!error.empty()) {

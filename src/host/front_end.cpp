@@ -1,7 +1,9 @@
 #include "host/front_end.h"
 
+#include <unistd.h>
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <utility>
 
@@ -9,6 +11,7 @@
 
 #include "host/png_writer.h"
 #include "host/text_screen.h"
+#include "host/user_errors.h"
 #include "host/window.h"
 #include "pc/clock.h"
 #include "pc/keyboard.h"
@@ -41,26 +44,33 @@ FrontEnd::FrontEnd(const HostOptions& options, std::unique_ptr<Window> window)
 FrontEnd::~FrontEnd() = default;
 
 bool FrontEnd::start(std::string& error) {
-    std::error_code ec;
-    if (!options_.snaps.empty() && !options_.out_dir.empty()) {
-        std::filesystem::create_directories(options_.out_dir, ec);
-        if (ec) {
-            error = "--out: cannot create " + options_.out_dir + ": " + ec.message();
-            return false;
+    constexpr const char* kWhatToDo = "; choose a directory you can write to";
+    struct Output {
+        const char* option;
+        std::string directory;
+        bool used;
+    };
+    const Output outputs[] = {
+        {"--out", options_.out_dir,
+         !options_.out_dir.empty() && (!options_.snaps.empty() || options_.out_dir != ".")},
+        {"--screens", options_.screens_dir, !options_.screens_dir.empty()},
+        {"--record", directory_of(options_.record), !options_.record.empty()},
+    };
+    for (const Output& output : outputs) {
+        if (output.used) {
+            const std::string problem = output_directory_problem(output.directory);
+            if (!problem.empty()) {
+                error = std::string(output.option) + ": " + problem + kWhatToDo;
+                return false;
+            }
         }
     }
-    if (!options_.screens_dir.empty()) {
-        std::filesystem::create_directories(options_.screens_dir, ec);
-        if (ec) {
-            error = "--screens: cannot create " + options_.screens_dir + ": " + ec.message();
-            return false;
-        }
-    }
-    if (!options_.record.empty() &&
-        !video_.open(options_.record, kVideoWidth, kVideoHeight, options_.fps, error)) {
+    if (!options_.record.empty() && !video_.open(options_.record, options_.record_width,
+                                                 options_.record_height, options_.fps, error)) {
         error = "--record: " + error;
         return false;
     }
+    progress_.enable(!window_ && video_.is_open() && isatty(STDERR_FILENO) != 0);
     return true;
 }
 
@@ -121,13 +131,66 @@ void FrontEnd::write_video_frames(pc::Machine& machine, pc::Nanoseconds now) {
         return;
     }
     const auto fps = static_cast<pc::Nanoseconds>(options_.fps);
-    while (video_frame_ * pc::kSecond / fps <= now) {
+    while (video_frame_ * pc::kSecond / fps <= now &&
+           video_frame_ * pc::kSecond / fps < video_end_) {
         if (!video_.write_frame(rendered(machine, now))) {
             std::fprintf(stderr, "morvane: --record: cannot write %s\n", options_.record.c_str());
             video_.close();
             return;
         }
         ++video_frame_;
+    }
+}
+
+// The sound-length end: the song has played through once the card has sampled it for
+// its length.
+void FrontEnd::check_sound_end(pc::Nanoseconds now) {
+    const SoundTrack* track = video_.sound_track();
+    if (sound_length_ == 0 || track == nullptr || track->first_sample_time() == pc::kNever) {
+        return;
+    }
+    const pc::Nanoseconds end = track->first_sample_time() + sound_length_;
+    if (now >= end && !quitting_) {
+        quitting_ = true;
+        video_end_ = std::min(video_end_, end);
+    }
+}
+
+void FrontEnd::show_progress(pc::Nanoseconds now, bool last) {
+    if (last) {
+        progress_.finish();
+        return;
+    }
+    pc::Nanoseconds total = options_.quit_after_given ? options_.quit_after : 0;
+    const SoundTrack* track = video_.sound_track();
+    if (total == 0 && sound_length_ != 0) {
+        const bool started = track != nullptr && track->first_sample_time() != pc::kNever;
+        total = sound_length_ + (started ? track->first_sample_time() : now);
+    }
+    progress_.update(now, total);
+}
+
+// The scan-out at the size the window shows it, into the output directory.
+void FrontEnd::save_screenshot(pc::Machine& machine, pc::Nanoseconds now) {
+    const PictureBox box = window_->shown_box();
+    Picture scaled;
+    stretch_picture(rendered(machine, now), box.width > 0 ? box.width : 640,
+                    box.height > 0 ? box.height : 480, scaled);
+    const std::string path = screenshot_path(options_.out_dir, std::time(nullptr));
+    std::string error;
+    if (write_png(path, scaled, error)) {
+        std::fprintf(stderr, "morvane: screenshot saved as %s\n", path.c_str());
+    } else {
+        std::fprintf(stderr, "morvane: screenshot: %s\n", error.c_str());
+    }
+}
+
+void FrontEnd::update_title(pc::Machine& machine) {
+    const EffectNames effects =
+        machine.vga().mode() == pc::Vga::Mode::text ? EffectNames{} : current_effects();
+    if (!(effects == title_effects_)) {
+        title_effects_ = effects;
+        window_->set_title(window_title(effects));
     }
 }
 
@@ -141,12 +204,17 @@ void FrontEnd::poll(pc::Machine& machine) {
     if ((options_.quit_after_given && now >= options_.quit_after) || quit_signal != 0) {
         quitting_ = true;
     }
+    check_sound_end(now);
     if (window_) {
         bool close_requested = false;
         keys_pushed_ += static_cast<std::uint64_t>(window_->poll(machine, close_requested));
         if (close_requested) {
             quitting_ = true;
         }
+        if (window_->take_screenshot_request()) {
+            save_screenshot(machine, now);
+        }
+        update_title(machine);
     }
     if (quitting_ && !machine.keyboard().has_key() &&
         (!quit_key_sent_ || now - last_quit_key_ >= kQuitKeyInterval)) {
@@ -154,8 +222,14 @@ void FrontEnd::poll(pc::Machine& machine) {
         quit_key_sent_ = true;
         last_quit_key_ = now;
     }
+    if (quitting_ && video_end_ == pc::kNever && video_.is_encoded()) {
+        // A video to share ends where the run was asked to end, without the closing
+        // screens (a Y4M recording keeps them).
+        video_end_ = options_.quit_after_given ? std::min(now, options_.quit_after) : now;
+    }
     take_snapshots(machine, now);
     write_video_frames(machine, now);
+    show_progress(now, false);
 }
 
 pc::Nanoseconds FrontEnd::poll_deadline(pc::Machine& machine) {
@@ -222,6 +296,7 @@ void FrontEnd::program_exit(pc::Machine& machine, int /*code*/) {
     const pc::Nanoseconds now = machine.clock().now();
     take_snapshots(machine, now);
     write_video_frames(machine, now);
+    show_progress(now, true);
     if (video_.is_open() && !video_.close()) {
         std::fprintf(stderr, "morvane: --record: cannot write %s\n", options_.record.c_str());
     }

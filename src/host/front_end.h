@@ -11,8 +11,10 @@
 #include <vector>
 
 #include "host/host_options.h"
+#include "host/progress.h"
+#include "host/recording.h"
 #include "host/scanout.h"
-#include "host/y4m_writer.h"
+#include "host/window_title.h"
 #include "pc/machine.h"
 
 namespace host {
@@ -21,9 +23,6 @@ class Window;
 
 // Set by the SIGINT/SIGTERM handler: end the run in the orderly way.
 extern volatile std::sig_atomic_t quit_signal;
-
-constexpr int kVideoWidth = 640;
-constexpr int kVideoHeight = 480;
 
 class FrontEnd : public pc::HostHooks {
   public:
@@ -44,6 +43,10 @@ class FrontEnd : public pc::HostHooks {
 
     int screens_written() const { return screen_number_; }
     std::uint64_t video_frames() const { return video_.frames_written(); }
+    // Where the sound card hands what it sampled for the video (null: no sound recorded).
+    pc::SampleTap* sound_tap() { return video_.sound_tap(); }
+    // Ends the run `length` after the card started sampling (the length of the song).
+    void end_after_sound(pc::Nanoseconds length) { sound_length_ = length; }
 
   private:
     void push_key(pc::Machine& machine, std::uint16_t code);
@@ -51,6 +54,10 @@ class FrontEnd : public pc::HostHooks {
     void dump_screen(pc::Machine& machine);
     void take_snapshots(pc::Machine& machine, pc::Nanoseconds now);
     void write_video_frames(pc::Machine& machine, pc::Nanoseconds now);
+    void check_sound_end(pc::Nanoseconds now);
+    void save_screenshot(pc::Machine& machine, pc::Nanoseconds now);
+    void update_title(pc::Machine& machine);
+    void show_progress(pc::Nanoseconds now, bool last);
     const Picture& rendered(pc::Machine& machine, pc::Nanoseconds now);
 
     HostOptions options_;
@@ -70,8 +77,12 @@ class FrontEnd : public pc::HostHooks {
     std::uint64_t keys_at_last_wait_ = 0;
     int screen_number_ = 0;
 
-    Y4mWriter video_;
+    Recording video_;
     std::uint64_t video_frame_ = 0;
+    pc::Nanoseconds video_end_ = pc::kNever;  // no frames from here on: the run is ending
+    pc::Nanoseconds sound_length_ = 0;        // 0: the run does not end with the sound
+    ProgressLine progress_;
+    EffectNames title_effects_;
     Picture picture_;
     pc::Nanoseconds picture_time_ = pc::kNever;
     std::uint64_t picture_changes_ = 0;

@@ -3,6 +3,8 @@
 #include <charconv>
 #include <optional>
 
+#include "host/recording.h"
+
 namespace host {
 namespace {
 
@@ -103,9 +105,9 @@ bool parse_host_options(const std::vector<std::string>& args, HostOptions& optio
         if (known) {
             continue;
         }
-        constexpr const char* kValued[] = {"keys",      "quit-after", "snap",  "out",   "screens",
-                                           "record",    "fps",        "scale", "epoch", "cpu",
-                                           "vga-speed", "card",       "sb",    "line",  "mic"};
+        constexpr const char* kValued[] = {
+            "keys",  "quit-after", "snap",      "out",  "screens", "record", "fps", "scale",
+            "epoch", "cpu",        "vga-speed", "card", "sb",      "line",   "mic", "record-size"};
         bool valued = name == "mouse" || name == "cd";
         for (const char* known_name : kValued) {
             valued = valued || name == known_name;
@@ -151,7 +153,25 @@ bool parse_host_options(const std::vector<std::string>& args, HostOptions& optio
         } else if (name == "screens") {
             options.screens_dir = value;
         } else if (name == "record") {
+            if (!is_recordable_path(value)) {
+                error = "--record: \"" + value +
+                        "\" is not a video file name (end it in .mp4, .mkv, .webm or .y4m)";
+                return false;
+            }
             options.record = value;
+        } else if (name == "record-size") {
+            const std::size_t x = value.find('x');
+            const auto width = parse_integer<int>(value.substr(0, x));
+            const auto height =
+                x == std::string::npos ? std::nullopt : parse_integer<int>(value.substr(x + 1));
+            if (!width || !height || *width < 16 || *height < 16 || *width > 7680 ||
+                *height > 4320 || *width % 2 != 0 || *height % 2 != 0) {
+                error = "--record-size: \"" + value +
+                        "\" is not an even size from 16x16 to 7680x4320 (e.g. 1280x960)";
+                return false;
+            }
+            options.record_width = *width;
+            options.record_height = *height;
         } else if (name == "fps") {
             const auto fps = parse_integer<int>(value);
             if (!fps || *fps < 1 || *fps > 240) {
@@ -250,7 +270,10 @@ std::string help_text(const std::string& program) {
            "  --snap=T1,T2,...      PNG snapshots at those times (OUT/snap-T.png)\n"
            "  --out=DIR             directory for snapshots (default .)\n"
            "  --screens=DIR         dump text screens as UTF-8 (screen-000.txt, ...)\n"
-           "  --record=FILE.y4m     record a 640x480 4:2:0 Y4M video on machine time\n"
+           "  --record=FILE         record a video on machine time: .mp4 (H.264, AAC),\n"
+           "                        .mkv (H.264, Opus), .webm (VP9, Opus) with the sound\n"
+           "                        the card sampled, or .y4m (pictures only)\n"
+           "  --record-size=WxH     size of the video (default 640x480; 1280x960, 1920x1440)\n"
            "  --fps=N               frame rate of the video (default 30)\n"
            "  --scale=N             window size N x 640x480\n"
            "  --fullscreen          start full screen (Alt+Enter toggles)\n"

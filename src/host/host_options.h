@@ -29,6 +29,8 @@ struct HostOptions {
     std::string out_dir = ".";
     std::string screens_dir;  // empty: no screen dumps
     std::string record;       // empty: no video
+    int record_width = 640;   // --record-size
+    int record_height = 480;
     int fps = 30;
     int scale = 0;  // 0: chosen from the desktop size
     bool fullscreen = false;

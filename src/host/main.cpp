@@ -14,9 +14,12 @@
 #include "host/file_disc.h"
 #include "host/front_end.h"
 #include "host/host_options.h"
+#include "host/settings_directory.h"
 #include "host/speaker_output.h"
+#include "host/user_errors.h"
 #include "host/window.h"
 #include "pc/cd_drive.h"
+#include "pc/dos.h"
 #include "pc/machine.h"
 #include "pc/mscdex.h"
 #include "pc/sound_cards.h"
@@ -117,10 +120,23 @@ int main(int argc, char** argv) {
 
     std::unique_ptr<host::Window> window;
     if (!options.headless) {
+        // Only the window systems the environment names: otherwise SDL falls back to an
+        // invisible off-screen window when the display cannot be reached.
+        const char* wayland = std::getenv("WAYLAND_DISPLAY");
+        setenv("SDL_VIDEODRIVER", wayland != nullptr && *wayland != '\0' ? "wayland,x11" : "x11",
+               0);
         window = host::Window::create(options.scale, options.fullscreen, error);
         if (!window) {
-            std::fprintf(stderr, "morvane: %s, running headless (use --headless to silence this)\n",
-                         error.c_str());
+            const std::string problem = host::no_window_problem(error);
+            // A run that asked for files can make them without a window; any other needs one.
+            if (options.record.empty() && options.snaps.empty()) {
+                std::fprintf(stderr,
+                             "morvane: %s: run it in a desktop session, or render without a "
+                             "window with --headless --record=FILE.mp4\n",
+                             problem.c_str());
+                return 2;
+            }
+            std::fprintf(stderr, "morvane: %s: rendering headless\n", problem.c_str());
             options.headless = true;
         }
     }
@@ -135,6 +151,7 @@ int main(int argc, char** argv) {
     config.epoch_seconds = options.epoch;
     pc::Machine machine(config);
     pc::install(&machine);
+    machine.dos().set_settings_directory(host::settings_directory());
 
     host::FrontEnd front_end(options, std::move(window));
     if (!front_end.start(error)) {
@@ -147,6 +164,11 @@ int main(int argc, char** argv) {
         return 2;
     }
     audio_inputs.connect(machine.analogue_inputs());
+    machine.analogue_inputs().tap = front_end.sound_tap();
+    // A headless render of a song ends with the song.
+    if (options.headless && !options.quit_after_given && options.line.rfind("file:", 0) == 0) {
+        front_end.end_after_sound(host::sound_file_length(options.line.substr(5)));
+    }
     machine.set_host(&front_end);
 
     // The drive goes on before the card, so that the card hears what it played up to now.

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 
 namespace host {
@@ -55,6 +56,19 @@ bool write_png(const std::string& path, const Picture& picture, std::string& err
         return false;
     }
     return true;
+}
+
+std::string screenshot_path(const std::string& directory, std::time_t when) {
+    std::tm local{};
+    localtime_r(&when, &local);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "morvane-%Y%m%d-%H%M%S", &local);
+    const std::filesystem::path folder(directory.empty() ? "." : directory);
+    std::filesystem::path path = folder / (std::string(stamp) + ".png");
+    for (int n = 2; std::filesystem::exists(path); ++n) {
+        path = folder / (std::string(stamp) + "-" + std::to_string(n) + ".png");
+    }
+    return path.string();
 }
 
 }  // namespace host

@@ -1,6 +1,7 @@
 // PNG files (8-bit RGB) of rendered pictures.
 #pragma once
 
+#include <ctime>
 #include <string>
 
 #include "host/scanout.h"
@@ -10,5 +11,9 @@ namespace host {
 // Writes `picture` to `path`; false (with a message in `error`) when the file cannot be
 // written.
 bool write_png(const std::string& path, const Picture& picture, std::string& error);
+
+// A file name in `directory` for a screenshot taken at `when` (local time),
+// "morvane-YYYYMMDD-HHMMSS.png", with "-2", "-3", ... added when that file exists.
+std::string screenshot_path(const std::string& directory, std::time_t when);
 
 }  // namespace host

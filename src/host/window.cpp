@@ -249,6 +249,10 @@ int Window::handle_event(pc::Machine& machine, const SDL_Event& event, bool& clo
                     drive.load();
                 return 0;
             }
+            if (keysym.sym == SDLK_F12 && (keysym.mod & (KMOD_ALT | KMOD_CTRL | KMOD_SHIFT)) == 0) {
+                screenshot_requested_ = true;
+                return 0;
+            }
             if (const auto key = key_for_keysym(keysym)) {
                 push(machine, *key);
                 return 1;
@@ -338,6 +342,27 @@ int Window::poll(pc::Machine& machine, bool& close_requested) {
         }
     }
     return pushed;
+}
+
+bool Window::take_screenshot_request() {
+    const bool requested = screenshot_requested_;
+    screenshot_requested_ = false;
+    return requested;
+}
+
+PictureBox Window::shown_box() const {
+    int width = 640, height = 480;
+    if (renderer_ != nullptr) {
+        SDL_GetRendererOutputSize(renderer_, &width, &height);
+    }
+    return picture_box(width, height);
+}
+
+void Window::set_title(const std::string& title) {
+    if (window_ != nullptr && title != title_) {
+        title_ = title;
+        SDL_SetWindowTitle(window_, title_.c_str());
+    }
 }
 
 pc::Nanoseconds Window::deadline(pc::Machine& machine) const {

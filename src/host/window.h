@@ -45,6 +45,11 @@ class Window {
     // The machine time of the next event pump or due presentation.
     pc::Nanoseconds deadline(pc::Machine& machine) const;
     void close();
+    // True once after each press of the screenshot key (F12, which Morvane does not use).
+    bool take_screenshot_request();
+    // Where the picture is shown in the window, in output pixels.
+    PictureBox shown_box() const;
+    void set_title(const std::string& title);
 
   private:
     Window() = default;
@@ -66,6 +71,8 @@ class Window {
     bool dirty_ = true;  // the window needs drawing again (exposed, resized)
     std::FILE* present_log_ = nullptr;
     std::size_t picture_lit_ = 0;
+    bool screenshot_requested_ = false;
+    std::string title_ = "Morvane";
 };
 
 }  // namespace host

@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "pc/types.h"
+
 namespace pc {
 
 // A continuous stereo signal. Each read continues where the previous one ended.
@@ -23,11 +25,21 @@ class SpeakerMixer {
     virtual void cd_speaker_gains(float& left, float& right) const = 0;
 };
 
+// Receives what a sound card's converter sampled: `frames` interleaved stereo frames
+// (-1.0 .. 1.0, after the mixer) at `rate` Hz, the first at machine time `start`.
+class SampleTap {
+  public:
+    virtual ~SampleTap() = default;
+    virtual void sampled(Nanoseconds start, const float* stereo, std::size_t frames,
+                         std::uint32_t rate) = 0;
+};
+
 struct AnalogueInputs {
     AnalogueSource* cd = nullptr;  // null inputs are silent
     AnalogueSource* line = nullptr;
     AnalogueSource* mic = nullptr;
     const SpeakerMixer* speaker_mixer = nullptr;  // null: the CD at full level
+    SampleTap* tap = nullptr;  // null: nobody listens to the card
 };
 
 }  // namespace pc

@@ -212,12 +212,16 @@ Dos::Dos(std::string current_directory)
 }
 
 std::string Dos::host_path(const std::string& dos_name) const {
+    return host_path_in(current_directory_, dos_name);
+}
+
+std::string Dos::host_path_in(const std::string& directory, const std::string& dos_name) const {
     std::string name = dos_name;
     std::replace(name.begin(), name.end(), '\\', '/');
     if (name.size() >= 2 && name[1] == ':' && std::isalpha(static_cast<unsigned char>(name[0]))) {
         name.erase(0, 2);
     }
-    std::string path = current_directory_;
+    std::string path = directory;
     std::size_t start = 0;
     if (!name.empty() && name.front() == '/') {
         path.clear();  // the root
@@ -273,15 +277,30 @@ std::FILE* Dos::open(const std::string& dos_name, const char* mode) const {
     if (host_mode.empty())
         return nullptr;
     host_mode += 'b';
-    return std::fopen(host_path(dos_name).c_str(), host_mode.c_str());
+    const std::string path = host_path(dos_name);
+    const bool plain_name = dos_name.find_first_of("/\\:") == std::string::npos;
+    if (plain_name && host_mode == "rb" && !settings_directory_.empty() && !exists(path)) {
+        return std::fopen(host_path_in(settings_directory_, dos_name).c_str(), host_mode.c_str());
+    }
+    return std::fopen(path.c_str(), host_mode.c_str());
 }
 
 // The pattern is matched against the host names; names longer than DOS allows come back as
 // their 8.3 aliases ("AVERYV~1.MAP"), which host_path takes as well.
 std::vector<std::string> Dos::find_files(const std::string& pattern) const {
+    std::vector<std::string> found = find_files_in(current_directory_, pattern);
+    if (found.empty() && !settings_directory_.empty() &&
+        pattern.find_first_of("/\\:") == std::string::npos) {
+        found = find_files_in(settings_directory_, pattern);
+    }
+    return found;
+}
+
+std::vector<std::string> Dos::find_files_in(const std::string& start,
+                                            const std::string& pattern) const {
     std::string dos_pattern = pattern;
     std::replace(dos_pattern.begin(), dos_pattern.end(), '\\', '/');
-    std::string directory = current_directory_;
+    std::string directory = start;
     const std::size_t slash = dos_pattern.rfind('/');
     if (slash != std::string::npos) {
         directory = host_path(dos_pattern.substr(0, slash + 1));

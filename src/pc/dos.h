@@ -25,6 +25,14 @@ class Dos {
     // case-insensitively, sorted by their lowercased names.
     std::vector<std::string> find_files(const std::string& pattern) const;
 
+    // The user's settings directory on the host (empty: none). A search of the current
+    // directory that finds nothing looks there, and a plain file name opened for reading
+    // that the current directory lacks is opened from there.
+    void set_settings_directory(std::string directory) {
+        settings_directory_ = std::move(directory);
+    }
+    const std::string& settings_directory() const { return settings_directory_; }
+
     // Environment: taken from the host when the machine starts; tests may set entries.
     const char* getenv(const std::string& name) const;
     void setenv(const std::string& name, const std::string& value);
@@ -41,7 +49,12 @@ class Dos {
     const std::string& current_directory() const { return current_directory_; }
 
   private:
+    std::string host_path_in(const std::string& directory, const std::string& dos_name) const;
+    std::vector<std::string> find_files_in(const std::string& directory,
+                                           const std::string& pattern) const;
+
     std::string current_directory_;
+    std::string settings_directory_;
     std::map<std::string, std::string> environment_;
     std::map<std::uint16_t, std::uint16_t> blocks_;  // segment -> paragraphs
 };

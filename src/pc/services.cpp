@@ -257,6 +257,10 @@ std::vector<std::string> dos_find_files(const char* pattern) {
     return pc::machine().dos().find_files(pattern);
 }
 
+const char* dos_settings_directory() {
+    return pc::machine().dos().settings_directory().c_str();
+}
+
 const char* dos_getenv(const char* name) {
     if (!name)
         return nullptr;

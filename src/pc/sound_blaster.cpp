@@ -588,6 +588,11 @@ void SoundBlaster::produce(std::uint32_t units) {
 void SoundBlaster::generate_frames(std::size_t frames) {
     mix_.resize(frames * 2);
     mix_inputs(mix_.data(), frames, frame_rate());
+    // The staged frames start where the transfer stands: unit `done` of the block.
+    if (SampleTap* tap = machine_.analogue_inputs().tap) {
+        tap->sampled(transfer_.block_start + unit_time(transfer_.done), mix_.data(), frames,
+                     frame_rate());
+    }
     const int channels = transfer_.channels;
     stage_.clear();
     stage_pos_ = 0;

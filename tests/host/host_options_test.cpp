@@ -80,12 +80,30 @@ TEST(HostOptions, ValuesReachTheirFields) {
 
 TEST(HostOptions, BadValuesAreRefusedWithAMessage) {
     const Args bad[] = {
-        {"morvane", "--fps=0"},           {"morvane", "--fps=abc"},     {"morvane", "--fps"},
-        {"morvane", "--scale=0"},         {"morvane", "--cpu=586"},     {"morvane", "--epoch=-5"},
-        {"morvane", "--keys=1:nokey"},    {"morvane", "--keys=x:a"},    {"morvane", "--keys=1"},
-        {"morvane", "--quit-after=soon"}, {"morvane", "--snap=1,,2"},   {"morvane", "--headless=1"},
-        {"morvane", "--line=tone:0"},     {"morvane", "--mic=speaker"}, {"morvane", "--line=file:"},
-        {"morvane", "--vga-speed=-1"},    {"morvane", "--card=sb99"},   {"morvane", "--record="},
+        {"morvane", "--fps=0"},
+        {"morvane", "--fps=abc"},
+        {"morvane", "--fps"},
+        {"morvane", "--scale=0"},
+        {"morvane", "--cpu=586"},
+        {"morvane", "--epoch=-5"},
+        {"morvane", "--keys=1:nokey"},
+        {"morvane", "--keys=x:a"},
+        {"morvane", "--keys=1"},
+        {"morvane", "--quit-after=soon"},
+        {"morvane", "--snap=1,,2"},
+        {"morvane", "--headless=1"},
+        {"morvane", "--line=tone:0"},
+        {"morvane", "--mic=speaker"},
+        {"morvane", "--line=file:"},
+        {"morvane", "--vga-speed=-1"},
+        {"morvane", "--card=sb99"},
+        {"morvane", "--record="},
+        {"morvane", "--record=out.avi"},
+        {"morvane", "--record=mp4"},
+        {"morvane", "--record-size=641x480"},
+        {"morvane", "--record-size=640"},
+        {"morvane", "--record-size=8x8"},
+        {"morvane", "--record-size=640x480x2"},
     };
     for (const Args& args : bad) {
         const Parsed p = parse(args);
@@ -122,6 +140,18 @@ TEST(HostOptions, SoundBlasterResourcesMustBeOnesTheModelOffers) {
     EXPECT_EQ(timer.error,
               "--sb: I0 is not a setting the sb16 offers: ports A210 to A280 in steps of 10, "
               "IRQ I2, I5, I7 or I10, DMA D0, D1 or D3, 16-bit DMA H5, H6 or H7");
+}
+
+TEST(HostOptions, VideoFileAndSize) {
+    Parsed p = parse({"morvane", "--record=song.webm", "--record-size=1920x1440"});
+    ASSERT_TRUE(p.ok) << p.error;
+    EXPECT_EQ(p.options.record, "song.webm");
+    EXPECT_EQ(p.options.record_width, 1920);
+    EXPECT_EQ(p.options.record_height, 1440);
+    p = parse({"morvane", "--record=a.mp4"});
+    ASSERT_TRUE(p.ok) << p.error;
+    EXPECT_EQ(p.options.record_width, 640);
+    EXPECT_EQ(p.options.record_height, 480);
 }
 
 TEST(HostOptions, HelpListsMorvaneAndHostOptions) {

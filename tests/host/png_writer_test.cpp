@@ -4,6 +4,7 @@
 #include <png.h>
 
 #include <cstdio>
+#include <ctime>
 
 #include "support/temp_directory.h"
 
@@ -41,6 +42,24 @@ TEST(PngWriter, ReportsAnUnwritablePath) {
     std::string error;
     EXPECT_FALSE(host::write_png("/nonexistent-dir/x.png", picture, error));
     EXPECT_NE(error.find("/nonexistent-dir/x.png"), std::string::npos);
+}
+
+TEST(PngWriter, ScreenshotNamesCarryTheTimeAndNeverOverwrite) {
+    TempDirectory directory;
+    std::tm moment{};
+    moment.tm_year = 2026 - 1900;
+    moment.tm_mon = 2;
+    moment.tm_mday = 4;
+    moment.tm_hour = 5;
+    moment.tm_min = 6;
+    moment.tm_sec = 7;
+    moment.tm_isdst = -1;
+    const std::time_t when = std::mktime(&moment);
+    const std::string first = host::screenshot_path(directory.str(), when);
+    EXPECT_EQ(first, (directory.path() / "morvane-20260304-050607.png").string());
+    directory.write("morvane-20260304-050607.png", "taken");
+    EXPECT_EQ(host::screenshot_path(directory.str(), when),
+              (directory.path() / "morvane-20260304-050607-2.png").string());
 }
 
 }  // namespace

@@ -133,6 +133,29 @@ TEST(WindowEndToEnd, DrawsInAWindowAndEndsInOrder) {
     }
     EXPECT_GT(colours, 8) << "the window shows no picture";
 
+    // The title names the wave, flame and display in use; F12 saves a screenshot at the
+    // window's scale (1 on this 1024x768 screen) into the current directory.
+    if (on_path("xdotool")) {
+        const std::string xdotool = "DISPLAY=" + x.name() + " xdotool ";
+        EXPECT_FALSE(
+            run_output(xdotool + "search --name 'Morvane - .+, .+, .+' 2>/dev/null").empty())
+            << "the title does not name the effects";
+        std::system((xdotool + "search --name Morvane key F12 >/dev/null 2>&1").c_str());
+        std::string screenshot;
+        for (int i = 0; i < 50 && screenshot.empty(); ++i) {
+            std::this_thread::sleep_for(100ms);
+            for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+                if (entry.path().filename().string().rfind("morvane-", 0) == 0) {
+                    screenshot = entry.path().string();
+                }
+            }
+        }
+        EXPECT_FALSE(screenshot.empty()) << "F12 saved no screenshot";
+        if (!screenshot.empty()) {
+            EXPECT_EQ(run_output("identify -format %wx%h " + screenshot), "640x480");
+        }
+    }
+
     // Esc keys typed into the window (xdotool), otherwise SIGTERM, which the front end
     // turns into the same Esc sequence.
     int code = -1;

@@ -172,3 +172,37 @@ TEST_F(DosTest, MemoryAllocationFirstFitAndLargestBlock) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DosTest, TheSettingsDirectoryStandsInWhenTheCurrentOneHasNothing) {
+    const std::string settings = dir_ + "/settings";
+    fs::create_directories(settings);
+    std::ofstream(settings + "/Warm.MAP") << "0 0 0\n";
+    std::ofstream(settings + "/words.txt") << "from settings\n";
+    std::ofstream(settings + "/pic.pcx") << "p";
+    make_file("here.pcx");
+    pc::machine().dos().set_settings_directory(settings);
+    // Searches: a kind the current directory has is taken from it alone.
+    EXPECT_EQ(dos_find_files("*.pcx"), std::vector<std::string>{"here.pcx"});
+    EXPECT_EQ(dos_find_files("*.map"), std::vector<std::string>{"Warm.MAP"});
+    // Reading a plain name falls back; writing and names with a directory never do.
+    std::FILE* file = dos_fopen("WARM.MAP", "r");
+    ASSERT_NE(file, nullptr);
+    std::fclose(file);
+    file = dos_fopen("words.txt", "rb");
+    ASSERT_NE(file, nullptr);
+    char line[32] = {};
+    EXPECT_NE(std::fgets(line, sizeof line, file), nullptr);
+    EXPECT_STREQ(line, "from settings\n");
+    std::fclose(file);
+    EXPECT_EQ(dos_fopen(".\\words.txt", "rb"), nullptr);
+    EXPECT_EQ(dos_fopen("missing.txt", "rb"), nullptr);
+    file = dos_fopen("new.txt", "a+b");
+    ASSERT_NE(file, nullptr);
+    std::fclose(file);
+    EXPECT_TRUE(fs::exists(dir_ + "/new.txt"));
+    EXPECT_FALSE(fs::exists(settings + "/new.txt"));
+}
+
+}  // namespace

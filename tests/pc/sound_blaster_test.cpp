@@ -259,6 +259,72 @@ TEST_F(CardTest, OldestModelsRecordOnlyTheMicrophone) {
     }
 }
 
+// Records every run handed to the tap.
+class TapLog : public pc::SampleTap {
+  public:
+    struct Run {
+        pc::Nanoseconds start;
+        std::size_t frames;
+        std::uint32_t rate;
+        float first_left;
+    };
+    void sampled(pc::Nanoseconds start, const float* stereo, std::size_t frames,
+                 std::uint32_t rate) override {
+        runs.push_back({start, frames, rate, stereo[0]});
+    }
+    std::vector<Run> runs;
+};
+
+TEST_F(CardTest, TheTapHearsWhatTheCardSamplesOnMachineTime) {
+    ToneSource tone(500.0, 0.9f, 0.0f);
+    TapLog tap;
+    machine().analogue_inputs().line = &tone;
+    machine().analogue_inputs().tap = &tap;
+    attach(Model::sb16);
+    reset_dsp();
+    program_dma(800);
+    run_for(5 * pc::kMillisecond);
+    dsp({0x42, 0x56, 0x22});  // 22050 frames per second
+    const pc::Nanoseconds before = machine().clock().now();
+    dsp({0xCE, 0x20, 0x8F, 0x01});  // stereo, 400 bytes a block
+    const pc::Nanoseconds after = machine().clock().now();
+    run_for(40 * pc::kMillisecond);
+    dsp({0xD0});  // pause for 20 ms
+    run_for(20 * pc::kMillisecond);
+    const pc::Nanoseconds resumed = machine().clock().now();
+    dsp({0xD4});
+    run_for(10 * pc::kMillisecond);
+    ASSERT_GE(tap.runs.size(), 3u);
+    // The first run starts when the command that started the input completed.
+    EXPECT_GE(tap.runs[0].start, before);
+    EXPECT_LE(tap.runs[0].start, after);
+    std::size_t frames = 0;
+    bool jumped = false;
+    for (std::size_t i = 0; i < tap.runs.size(); ++i) {
+        EXPECT_EQ(tap.runs[i].rate, 22050u);
+        frames += tap.runs[i].frames;
+        if (i == 0) {
+            continue;
+        }
+        // Each run follows the last on the card's clock, except across the pause.
+        const pc::Nanoseconds expected =
+            tap.runs[i - 1].start + tap.runs[i - 1].frames * pc::kSecond / 22050;
+        if (tap.runs[i].start >= resumed && !jumped) {
+            jumped = true;
+            EXPECT_GT(tap.runs[i].start, expected + 15 * pc::kMillisecond);
+        } else {
+            EXPECT_NEAR(static_cast<double>(tap.runs[i].start), static_cast<double>(expected),
+                        1000.0)
+                << i;
+        }
+    }
+    EXPECT_TRUE(jumped);
+    // What the card handed over is what it read from the line: 50 ms at 22050 Hz, give
+    // or take the frames staged ahead.
+    EXPECT_GE(frames, 1102u);
+    EXPECT_EQ(frames, tone.frames_read);
+}
+
 TEST_F(CardTest, SbProRoutingAndLevelsShapeWhatIsRecorded) {
     ToneSource line_tone(1000.0), mic_tone(1000.0);
     machine().analogue_inputs().line = &line_tone;

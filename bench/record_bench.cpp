@@ -1,0 +1,83 @@
+// Encoding cost of the --record video: one second of video (the frames, scaling and the
+// sound) at each output size, for H.264 with AAC (.mp4) and VP9 with Opus (.webm). The
+// picture is a moving 320x200 pattern with flame-like noise, the sound a tone.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "host/scanout.h"
+#include "host/sound_track.h"
+#include "host/video_encoder.h"
+
+namespace {
+
+constexpr int kFps = 30;
+
+void fill_picture(host::Picture& picture, int frame, std::mt19937& random) {
+    picture.width = 320;
+    picture.height = 200;
+    picture.rgb.resize(320 * 200 * 3);
+    for (int y = 0; y < 200; ++y) {
+        for (int x = 0; x < 320; ++x) {
+            std::uint8_t* p = &picture.rgb[(y * 320 + x) * 3];
+            const int heat = std::max(0, 255 - (200 - y) * 2 + static_cast<int>(random() % 64) -
+                                             32 + ((x + frame * 3) % 40));
+            p[0] = static_cast<std::uint8_t>(std::min(heat, 255));
+            p[1] = static_cast<std::uint8_t>(heat / 2);
+            p[2] = static_cast<std::uint8_t>((x + y + frame) & 0x3F);
+        }
+    }
+}
+
+void BM_RecordOneSecond(benchmark::State& state, const char* extension) {
+    const int width = static_cast<int>(state.range(0));
+    const int height = width * 3 / 4;
+    const std::string path =
+        (std::filesystem::temp_directory_path() / (std::string("morvane_bench") + extension))
+            .string();
+    std::mt19937 random(3);
+    std::vector<host::Picture> pictures(kFps);
+    for (int i = 0; i < kFps; ++i) {
+        fill_picture(pictures[i], i, random);
+    }
+    std::vector<float> tone(22050 / kFps * 2);
+    for (auto _ : state) {
+        state.PauseTiming();
+        host::SoundTrack track(48000);
+        host::VideoEncoder encoder;
+        std::string error;
+        if (!encoder.open(path, width, height, kFps, &track, error)) {
+            state.SkipWithError(error.c_str());
+            break;
+        }
+        state.ResumeTiming();
+        std::uint64_t sample = 0;
+        for (int i = 0; i < kFps; ++i) {
+            for (std::size_t n = 0; n < tone.size() / 2; ++n, ++sample) {
+                tone[2 * n] = tone[2 * n + 1] =
+                    static_cast<float>(0.5 * std::sin(2 * M_PI * 440.0 * sample / 22050));
+            }
+            track.sampled(static_cast<pc::Nanoseconds>(i) * pc::kSecond / kFps, tone.data(),
+                          tone.size() / 2, 22050);
+            encoder.write_frame(pictures[i]);
+        }
+        encoder.close();
+    }
+    std::filesystem::remove(path);
+    state.SetLabel("one second of video");
+}
+BENCHMARK_CAPTURE(BM_RecordOneSecond, mp4, ".mp4")
+    ->Arg(640)
+    ->Arg(1280)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_RecordOneSecond, webm, ".webm")
+    ->Arg(640)
+    ->Arg(1280)
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace

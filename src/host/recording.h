@@ -1,0 +1,41 @@
+// The --record video: YUV4MPEG2 pictures only (.y4m), or a compressed video with the sound
+// the card sampled (.mp4, .mkv, .webm).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "host/scanout.h"
+#include "host/sound_track.h"
+#include "host/video_encoder.h"
+#include "host/y4m_writer.h"
+
+namespace host {
+
+// True when `path` ends in an extension --record writes.
+bool is_recordable_path(const std::string& path);
+// The playing time of the audio file at `path`; 0 when it cannot be read.
+pc::Nanoseconds sound_file_length(const std::string& path);
+
+class Recording {
+  public:
+    bool open(const std::string& path, int width, int height, int fps, std::string& error);
+    bool is_open() const { return y4m_.is_open() || encoder_.is_open(); }
+    // Where the sound card hands what it sampled; null when the video has no sound.
+    pc::SampleTap* sound_tap() { return encoder_.is_open() ? track_.get() : nullptr; }
+    const SoundTrack* sound_track() const { return track_.get(); }
+    // A compressed video with sound (not .y4m).
+    bool is_encoded() const { return encoded_; }
+    bool write_frame(const Picture& picture);
+    std::uint64_t frames_written() const;
+    bool close();
+
+  private:
+    Y4mWriter y4m_;
+    std::unique_ptr<SoundTrack> track_;
+    VideoEncoder encoder_;
+    bool encoded_ = false;
+};
+
+}  // namespace host

@@ -1,0 +1,20 @@
+// The window title: "Morvane", and once the visualiser runs, the names of the wave, flame
+// and display in use.
+#pragma once
+
+#include <string>
+
+namespace host {
+
+struct EffectNames {
+    int wave = -1, flame = -1, display = -1;  // -1: none in use yet
+    bool operator==(const EffectNames&) const = default;
+};
+
+// The effects Morvane has in use now (indices into its tables; -1 when out of range).
+EffectNames current_effects();
+
+// "Morvane" or "Morvane - Dot HS, <flame>, <display>".
+std::string window_title(const EffectNames& effects);
+
+}  // namespace host

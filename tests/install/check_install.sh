@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Installs the build given as $1 into a temporary prefix and checks what lands there: the
+# program, a manual page that renders and covers every option, a valid desktop entry, icons.
+set -euo pipefail
+build_dir=$1
+prefix=$(mktemp -d)
+trap 'rm -rf "$prefix"' EXIT
+cmake --install "$build_dir" --prefix "$prefix" >/dev/null
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+[ -x "$prefix/bin/morvane" ] || fail "no bin/morvane"
+"$prefix/bin/morvane" --version | grep -q "Morvane" || fail "installed morvane does not run"
+page=$prefix/share/man/man6/morvane.6
+[ -f "$page" ] || fail "no man6/morvane.6"
+text=$(MANWIDTH=100 man -l "$page" 2>&1) || fail "man -l failed"
+# Every host option of --help and every letter option is described.
+for option in $("$prefix/bin/morvane" --help | grep -o -- '--[a-z][a-z-]*' | sort -u); do
+    grep -q -- "$option" <<<"$text" || fail "the manual does not describe $option"
+done
+for letter in D x S G O P C L M c X e i d l m s r T R Q b B V v f w p q t; do
+    grep -Eq -- "(^|[ ,])-$letter( |,|$)" <<<"$text" || fail "the manual does not describe -$letter"
+done
+for section in KEYS FILES ENVIRONMENT "EXIT STATUS" EXAMPLES; do
+    grep -q "^$section" <<<"$text" || fail "the manual has no $section section"
+done
+entry=$prefix/share/applications/morvane.desktop
+desktop-file-validate "$entry" || fail "desktop entry does not validate"
+grep -qx 'Exec=morvane -L' "$entry" || fail "desktop entry does not run morvane -L"
+grep -qx 'Categories=AudioVideo;Audio;Video;' "$entry" || fail "desktop entry categories"
+for size in 128 256; do
+    icon=$prefix/share/icons/hicolor/${size}x${size}/apps/morvane.png
+    [ -f "$icon" ] || fail "no ${size}x${size} icon"
+    # PNG width and height: big-endian words at bytes 16 and 20.
+    dims=$(od -An -tu1 -j16 -N8 "$icon" | awk '{print $3*256+$4 "x" $7*256+$8}')
+    [ "$dims" = "${size}x${size}" ] || fail "icon ${size}: $dims"
+done
+[ -f "$prefix/share/icons/hicolor/scalable/apps/morvane.svg" ] || fail "no scalable icon"
+echo "install OK"
