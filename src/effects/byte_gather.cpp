@@ -1,5 +1,6 @@
 #include "effects/byte_gather.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 
@@ -38,6 +39,12 @@ void gather_scalar(std::uint8_t* to, const std::uint8_t* from, const std::uint16
 }
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+// The plain loop kept out of line, so it stays the baseline build when the AVX2 loop calls it.
+__attribute__((noinline)) void gather_outline(std::uint8_t* to, const std::uint8_t* from,
+                                              const std::uint16_t* at, int count) {
+    gather_scalar(to, from, at, count);
+}
+
 // Tables that bend, scroll or zoom the picture take each group of sixteen neighbours from
 // within a few bytes: when a group's entries span fewer than 32 bytes, one or two loads of
 // the source and a byte shuffle build it. Other groups are looked up one by one.
@@ -46,18 +53,11 @@ __attribute__((target("avx2"))) void gather_avx2(std::uint8_t* to, const std::ui
                                                  int count) {
     const __m128i all_ones = _mm_set1_epi16(-1);
     const __m128i fifteen = _mm_set1_epi8(15);
-    // After a scattered group the next few are looked up without the test: a scattered
-    // table then costs little more than the plain loop.
-    constexpr int kSkipAfterMiss = 3;
-    int skip = 0;
+    // A scattered group and the few after it are looked up by the baseline loop, without
+    // the test: a scattered table then costs little more than the plain loop.
+    constexpr int kScatteredRun = 256;
     int i = 0;
-    for (; i + 16 <= count; i += 16) {
-        if (skip > 0) {
-            --skip;
-            gather_eight(to + i, from, at + i);
-            gather_eight(to + i + 8, from, at + i + 8);
-            continue;
-        }
+    while (i + 16 <= count) {
         const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + i));
         const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + i + 8));
         const int low = _mm_cvtsi128_si32(_mm_minpos_epu16(_mm_min_epu16(a, b))) & 0xFFFF;
@@ -65,9 +65,9 @@ __attribute__((target("avx2"))) void gather_avx2(std::uint8_t* to, const std::ui
                                        _mm_xor_si128(a, all_ones), _mm_xor_si128(b, all_ones)))) &
                                    0xFFFF);
         if (high - low >= 32) {
-            skip = kSkipAfterMiss;
-            gather_eight(to + i, from, at + i);
-            gather_eight(to + i + 8, from, at + i + 8);
+            const int run = std::min(kScatteredRun, count - i) & ~15;
+            gather_outline(to + i, from, at + i, run);
+            i += run;
             continue;
         }
         // The window [base, base + 32) holds every entry and stays inside the source.
@@ -85,6 +85,7 @@ __attribute__((target("avx2"))) void gather_avx2(std::uint8_t* to, const std::ui
             bytes = _mm_blendv_epi8(bytes, _mm_shuffle_epi8(second, index), upper);
         }
         _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), bytes);
+        i += 16;
     }
     gather_scalar(to + i, from, at + i, count - i);
 }

@@ -43,14 +43,21 @@ struct Sse2 {
     static V or_(V a, V b) { return _mm_or_si128(a, b); }
     static V xor_(V a, V b) { return _mm_xor_si128(a, b); }
     static V shift_right_2(V a) { return _mm_and_si128(_mm_srli_epi16(a, 2), splat(0x3F)); }
-    // Bytes of `v` moved one place up; byte 0 takes the last byte of `before`.
-    static V shift_in(V before, V v) {
-        return _mm_or_si128(_mm_slli_si128(v, 1), _mm_srli_si128(before, 15));
+    // 16-bit lanes.
+    static V splat16(std::uint16_t w) { return _mm_set1_epi16(static_cast<short>(w)); }
+    static V add16(V a, V b) { return _mm_add_epi16(a, b); }
+    static V sub_sat16(V a, V b) { return _mm_subs_epu16(a, b); }
+    template <int kBits>
+    static V shift_right16(V a) {
+        return _mm_srli_epi16(a, kBits);
     }
-    // The odd-numbered bytes of `odd_from` with the even-numbered bytes of `even_from`.
-    static V odd_even(V odd_from, V even_from) {
-        const V odd = _mm_set1_epi16(static_cast<short>(0xFF00));
-        return _mm_or_si128(_mm_and_si128(odd, odd_from), _mm_andnot_si128(odd, even_from));
+    template <int kBits>
+    static V shift_left16(V a) {
+        return _mm_slli_epi16(a, kBits);
+    }
+    // Lanes of `v` moved one place up; lane 0 takes the last lane of `before`.
+    static V shift_in16(V before, V v) {
+        return _mm_or_si128(_mm_slli_si128(v, 2), _mm_srli_si128(before, 14));
     }
 };
 
@@ -81,13 +88,21 @@ struct Avx2 {
     MORVANE_AVX2 static V shift_right_2(V a) {
         return _mm256_and_si256(_mm256_srli_epi16(a, 2), splat(0x3F));
     }
-    MORVANE_AVX2 static V shift_in(V before, V v) {
-        return _mm256_alignr_epi8(v, _mm256_permute2x128_si256(before, v, 0x21), 15);
+    MORVANE_AVX2 static V splat16(std::uint16_t w) {
+        return _mm256_set1_epi16(static_cast<short>(w));
     }
-    MORVANE_AVX2 static V odd_even(V odd_from, V even_from) {
-        const V odd = _mm256_set1_epi16(static_cast<short>(0xFF00));
-        return _mm256_or_si256(_mm256_and_si256(odd, odd_from),
-                               _mm256_andnot_si256(odd, even_from));
+    MORVANE_AVX2 static V add16(V a, V b) { return _mm256_add_epi16(a, b); }
+    MORVANE_AVX2 static V sub_sat16(V a, V b) { return _mm256_subs_epu16(a, b); }
+    template <int kBits>
+    MORVANE_AVX2 static V shift_right16(V a) {
+        return _mm256_srli_epi16(a, kBits);
+    }
+    template <int kBits>
+    MORVANE_AVX2 static V shift_left16(V a) {
+        return _mm256_slli_epi16(a, kBits);
+    }
+    MORVANE_AVX2 static V shift_in16(V before, V v) {
+        return _mm256_alignr_epi8(v, _mm256_permute2x128_si256(before, v, 0x21), 14);
     }
 };
 #undef MORVANE_AVX2

@@ -83,15 +83,22 @@ void drift_pairs(std::uint8_t* P, int q) {
 }
 
 #if defined(__x86_64__)
-// A vector of positions per step, starting odd, so the even positions are the odd-numbered
-// bytes. All even values come from old pixels; the odd values take them shifted one byte up,
-// with the last even value of the step before in byte 0. Returns the first position left.
+// A vector of positions per step, starting odd, worked as 16-bit lanes: lane w holds the odd
+// position q + 2w in its low byte and the even position after it in its high byte. Every
+// even value comes from old pixels; the odd value of lane w takes the new even value of lane
+// w - 1, the last lane of the step before for lane 0. Returns the first position left.
 template <class B, bool kSubtle>
 int drift_vectors(std::uint8_t* P) {
     using V = typename B::V;
+    const V low_byte = B::splat16(0xFF);
+    const auto decay16 = [&](V sum) {
+        if constexpr (kSubtle) {
+            sum = B::and_(sum, low_byte);
+        }
+        return B::sub_sat16(B::template shift_right16<2>(sum), B::splat16(1));
+    };
     // Position 0 is never stored: its old value is also its new one.
-    V old_before = B::splat(P[kDriftFirst - 1]);
-    V new_before = old_before;
+    V even_before = B::splat16(P[kDriftFirst - 1]);
     int q = kDriftFirst;
     for (; q + B::kWidth - 1 <= kDriftLast; q += B::kWidth) {
         const std::uint8_t* const s = P + q;
@@ -99,23 +106,15 @@ int drift_vectors(std::uint8_t* P) {
         const V b = B::load(s + kRow);
         const V c = B::load(s + 2 * kRow);
         const V old = B::load(s);
-        const V old_left = B::shift_in(old_before, old);
-        V even;
-        V odd;
-        if constexpr (kSubtle) {
-            const V below = B::add(B::add(a, b), c);
-            even = minus_one<B>(B::shift_right_2(B::add(below, old_left)));
-            odd = minus_one<B>(B::shift_right_2(B::add(below, B::shift_in(new_before, even))));
-        } else {
-            const Half<B> ab = half_sum<B>(a, b);
-            even = minus_one<B>(quarter<B>(ab, half_sum<B>(old_left, c)));
-            odd = minus_one<B>(quarter<B>(ab, half_sum<B>(B::shift_in(new_before, even), c)));
-        }
-        B::store(P + q, B::odd_even(even, odd));
-        // The last byte of the result is an even position, so the next step needs only
-        // `even`: no step waits for the one before it.
-        old_before = old;
-        new_before = even;
+        const V below_odd =
+            B::add16(B::add16(B::and_(a, low_byte), B::and_(b, low_byte)), B::and_(c, low_byte));
+        const V below_even =
+            B::add16(B::add16(B::template shift_right16<8>(a), B::template shift_right16<8>(b)),
+                     B::template shift_right16<8>(c));
+        const V even = decay16(B::add16(below_even, B::and_(old, low_byte)));
+        const V odd = decay16(B::add16(below_odd, B::shift_in16(even_before, even)));
+        B::store(P + q, B::or_(odd, B::template shift_left16<8>(even)));
+        even_before = even;
     }
     return q;
 }
