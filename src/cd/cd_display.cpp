@@ -1,7 +1,5 @@
 // The CD half of the CD screen: the display of track and time, the track buttons' labels,
 // the two-digit track entry and the player buttons M..S.
-#include <cstdio>
-
 #include "audio/audio.h"
 #include "cd/cd_audio.h"
 #include "cd/cd_screen.h"
@@ -26,6 +24,13 @@ int capped(int value) {
     return value > 99 ? 99 : value;
 }
 
+// A number of 0..99 right-aligned in two cells.
+void draw_two_cells(int column, int row, int value) {
+    const char text[3] = {value >= 10 ? static_cast<char>('0' + value / 10) : ' ',
+                          static_cast<char>('0' + value % 10), '\0'};
+    draw_text_at(column, row, text);
+}
+
 void draw_play_symbol(const char* symbol) {
     draw_text_at(kPlaySymbolColumn, kCdDisplayRow, symbol);
 }
@@ -34,18 +39,19 @@ void draw_play_symbol(const char* symbol) {
 // tracks at the right of the grid when there are more than 20; 0 blanks them all.
 void draw_track_labels(int highest) {
     for (int track = 1; track <= 2 * kTracksPerRow; ++track) {
-        char label[3] = "  ";
-        if (track <= highest) {
-            std::snprintf(label, sizeof label, "%2d", track);
-        }
         const int row = kTrackLabelRow + (track > kTracksPerRow ? 2 : 0);
-        draw_text_at(kTrackColumn + 3 * ((track - 1) % kTracksPerRow), row, label);
+        const int column = kTrackColumn + 3 * ((track - 1) % kTracksPerRow);
+        if (track <= highest) {
+            draw_two_cells(column, row, track);
+        } else {
+            draw_text_at(column, row, "  ");
+        }
     }
-    char count[3] = "  ";
     if (highest > 2 * kTracksPerRow) {
-        std::snprintf(count, sizeof count, "%2d", capped(highest));
+        draw_two_cells(kTrackCountColumn, kTrackCountRow, capped(highest));
+    } else {
+        draw_text_at(kTrackCountColumn, kTrackCountRow, "  ");
     }
-    draw_text_at(kTrackCountColumn, kTrackCountRow, count);
 }
 
 // Track and time of the play in progress: track, minutes and seconds within the track.
