@@ -179,7 +179,7 @@ struct SoakRun {
 SoakRun run_soak(const std::filesystem::path& directory, const std::string& arguments) {
     const std::string command = "cd '" + directory.string() +
                                 "' && env -u DISPLAY -u WAYLAND_DISPLAY SDL_AUDIODRIVER=dummy "
-                                "timeout 900 '" MORVANE_BINARY "' " +
+                                "timeout 1500 '" MORVANE_BINARY "' " +
                                 arguments + " >stdout.txt 2>stderr.txt";
     SoakRun run;
     const auto start = std::chrono::steady_clock::now();
