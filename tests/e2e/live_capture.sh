@@ -5,6 +5,9 @@
 # stopped the same snapshot is black (the idle messages are emptied by a message file).
 # Usage: live_capture.sh MORVANE_BINARY. Exit 0 pass, 1 fail, 77 skip.
 set -u
+# The live tests share the sound server and real time: one at a time.
+exec 9>"${TMPDIR:-/tmp}/morvane-live-tests.lock"
+flock 9
 morvane=$(readlink -f "$1")
 for program in Xvfb pulseaudio pactl paplay sox python3; do
     command -v "$program" >/dev/null 2>&1 || { echo "skip: $program is not installed"; exit 77; }
