@@ -1,6 +1,6 @@
 // End-to-end runs of the UltraSound, Pro AudioSpectrum and voice-driver Sound Blaster paths:
-// each card alone in the machine, its line input playing a tone file, headless on virtual
-// time.
+// each card alone in the machine, its line input and microphone playing a tone file (the
+// first Sound Blaster hears only its microphone), headless on virtual time.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -34,7 +34,7 @@ class CardEndToEnd : public ::testing::TestWithParam<CardCase> {
                   const std::string& line) {
         directory_.write(directory + "/tone.wav", tone_wav(7));
         return run_morvane((directory_.path() / directory).string(),
-                           options + kCommon + "--line=" + line);
+                           options + kCommon + "--line=" + line + " --mic=" + line);
     }
     std::string video(const std::string& directory) {
         return directory_.read(directory + "/out.y4m");
@@ -82,7 +82,8 @@ TEST_P(CardEndToEnd, DetectionFindsTheCardAlone) {
 INSTANTIATE_TEST_SUITE_P(
     Cards, CardEndToEnd,
     ::testing::Values(CardCase{"UltraSound", "-G --card=gus", "--card=gus", "GUS"},
-                      CardCase{"ProAudioSpectrum", "-P --card=pas", "--card=pas", "PAS"}),
+                      CardCase{"ProAudioSpectrum", "-P --card=pas", "--card=pas", "PAS"},
+                      CardCase{"VoiceDriver", "-O --card=sb16", "--card=oldsb", "Old Sb"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -73,7 +73,7 @@ TEST_F(VoiceDriverTest, CardTestAndIrqDetection) {
 
 TEST_F(VoiceDriverTest, FunctionsRecordABlockAndTheInterruptClearsTheStatus) {
     ToneSource tone(500.0, 0.5f, 0.5f);
-    machine().analogue_inputs().line = &tone;
+    machine().analogue_inputs().mic = &tone;  // the SB 2.0 records its microphone jack
     attach(Model::sb2);
     const pc::InterruptHandler vector = machine().vectors().get(0x0D);
     start_driver();

@@ -20,7 +20,7 @@ struct TestTable {
     explicit TestTable(int n) : count(n) {
         for (int i = 0; i < n; ++i) {
             entries[i].enabled = 255;
-            std::snprintf(entries[i].name, sizeof entries[i].name, "Effect number %d", i);
+            std::snprintf(entries[i].name, sizeof entries[i].name, "Effect number %d", i % 100);
         }
     }
 };

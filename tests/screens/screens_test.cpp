@@ -161,8 +161,8 @@ TEST_F(ScreensTest, HelpScreenNamesTheWavesOfTheWaveTable) {
     show_help_screen();
     ASSERT_EQ(wave_count(), 24);
     for (int i = 0; i < 24; ++i) {
-        char field[11];
-        std::snprintf(field, sizeof field, "%-10s", wave_table[i].name);
+        std::string field(wave_table[i].name, strnlen(wave_table[i].name, 10));
+        field.resize(10, ' ');  // the list's column is ten characters wide
         expect_text(i < 13 ? 50 : 69, i < 13 ? 7 + i : i - 6, field);
     }
     expect_text(69, 18, "..........");
