@@ -5,41 +5,15 @@
 # (--no-autoplay) it is silent. With MORVANE_CD_DELAY set Morvane reports how long the audio
 # waits on its way. Usage: cd_speakers.sh MORVANE_BINARY. Exit 0 pass, 1 fail, 77 skip.
 set -u
-# The live tests share the sound server and real time: one at a time.
-exec 9>"${TMPDIR:-/tmp}/morvane-live-tests.lock"
-flock 9
 morvane=$(readlink -f "$1")
-for program in Xvfb pulseaudio pactl parec sox python3; do
-    command -v "$program" >/dev/null 2>&1 || { echo "skip: $program is not installed"; exit 77; }
-done
-
-work=$(mktemp -d)
+source "$(dirname "$0")/live_session.sh"
 recorder=""
 cleanup() {
     [ -n "$recorder" ] && kill "$recorder" 2>/dev/null
-    [ -n "${pulse:-}" ] && kill "$pulse" 2>/dev/null
-    [ -n "${xvfb:-}" ] && kill "$xvfb" 2>/dev/null
-    wait 2>/dev/null
-    rm -rf "$work"
+    live_session_end
 }
 trap cleanup EXIT
-
-export HOME=$work
-export XDG_RUNTIME_DIR=$work/runtime
-mkdir -m 700 "$XDG_RUNTIME_DIR"
-display=":$((200 + RANDOM % 500))"
-Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
-pulseaudio --daemonize=no --exit-idle-time=-1 -n \
-    --load="module-null-sink sink_name=morvane_cd" --load=module-native-protocol-unix \
-    >/dev/null 2>&1 &
-pulse=$!
-for _ in $(seq 50); do
-    pactl info >/dev/null 2>&1 && break
-    sleep 0.2
-done
-pactl info >/dev/null 2>&1 || { echo "skip: PulseAudio did not start"; exit 77; }
-pactl set-default-sink morvane_cd
+live_session morvane_cd parec sox python3
 
 # RMS of a raw 16-bit stereo recording, 0..32767.
 rms() {

@@ -1,0 +1,48 @@
+# Sourced by the live tests: they run one at a time (they share the sound server and real
+# time), in a private home, with a virtual X server and a PulseAudio server whose default
+# sink is a null sink.
+#
+#   live_session SINK PROGRAM...   checks that Xvfb, pulseaudio, pactl and PROGRAM... are
+#                                  installed (exit 77, skip, when one is not), then starts the
+#                                  servers; sets `work` (a temporary directory) and `display`.
+#   live_session_end               stops the servers and removes `work` (call it at exit).
+
+live_servers=()
+
+live_session() {
+    local sink=$1
+    shift
+    exec 9>"${TMPDIR:-/tmp}/morvane-live-tests.lock"
+    flock 9
+    local program
+    for program in Xvfb pulseaudio pactl "$@"; do
+        command -v "$program" >/dev/null 2>&1 || { echo "skip: $program is not installed"; exit 77; }
+    done
+
+    work=$(mktemp -d)
+    export HOME=$work
+    export XDG_RUNTIME_DIR=$work/runtime
+    mkdir -m 700 "$XDG_RUNTIME_DIR"
+    display=":$((200 + RANDOM % 500))"
+    Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+    live_servers+=($!)
+    pulseaudio --daemonize=no --exit-idle-time=-1 -n \
+        --load="module-null-sink sink_name=$sink" --load=module-native-protocol-unix \
+        >/dev/null 2>&1 &
+    live_servers+=($!)
+    for _ in $(seq 50); do
+        pactl info >/dev/null 2>&1 && break
+        sleep 0.2
+    done
+    pactl info >/dev/null 2>&1 || { echo "skip: PulseAudio did not start"; exit 77; }
+    pactl set-default-sink "$sink"
+}
+
+live_session_end() {
+    local pid
+    for pid in "${live_servers[@]}"; do
+        kill "$pid" 2>/dev/null
+    done
+    wait 2>/dev/null
+    [ -n "${work:-}" ] && rm -rf "$work"
+}
