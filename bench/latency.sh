@@ -15,35 +15,14 @@ for binary in "${@:-$here/../build/morvane}"; do binaries+=("$(readlink -f "$bin
 clicks=${CLICKS:-20}
 renderers=${RENDERERS:-software opengl}
 screen=${SCREEN:-1024x768x24}
-for program in Xvfb pulseaudio pactl pacat python3; do
-    command -v "$program" >/dev/null 2>&1 || { echo "needs $program"; exit 1; }
-done
-
-work=$(mktemp -d)
+source "$here/../tests/e2e/live_session.sh"
 pids=()
 cleanup() {
     for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
-    wait 2>/dev/null
-    rm -rf "$work"
+    live_session_end
 }
 trap cleanup EXIT
-
-export HOME=$work
-export XDG_RUNTIME_DIR=$work/runtime
-mkdir -m 700 "$XDG_RUNTIME_DIR"
-display=":$((200 + RANDOM % 500))"
-Xvfb "$display" -screen 0 "$screen" -nolisten tcp >/dev/null 2>&1 &
-pids+=($!)
-pulseaudio --daemonize=no --exit-idle-time=-1 -n \
-    --load="module-null-sink sink_name=morvane_bench" --load=module-native-protocol-unix \
-    >/dev/null 2>&1 &
-pids+=($!)
-for _ in $(seq 50); do
-    pactl info >/dev/null 2>&1 && break
-    sleep 0.2
-done
-pactl info >/dev/null 2>&1 || { echo "PulseAudio did not start"; exit 1; }
-pactl set-default-sink morvane_bench
+LIVE_SCREEN=$screen live_session morvane_bench pacat python3
 printf '\n%.0s' $(seq 19) >"$work/idle.txt"
 
 # Writes silence in 5 ms pieces as fast as the player takes them (never more than one

@@ -1,6 +1,6 @@
-# Sourced by the live tests: they run one at a time (they share the sound server and real
-# time), in a private home, with a virtual X server and a PulseAudio server whose default
-# sink is a null sink.
+# Sourced by the live tests and the live benchmarks: they run one at a time (they share the
+# sound server and real time), in a private home, with a virtual X server (screen
+# LIVE_SCREEN, default 1024x768x24) and a PulseAudio server whose default sink is a null sink.
 #
 #   live_session SINK PROGRAM...   checks that Xvfb, pulseaudio, pactl and PROGRAM... are
 #                                  installed (exit 77, skip, when one is not), then starts the
@@ -24,7 +24,7 @@ live_session() {
     export XDG_RUNTIME_DIR=$work/runtime
     mkdir -m 700 "$XDG_RUNTIME_DIR"
     display=":$((200 + RANDOM % 500))"
-    Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+    Xvfb "$display" -screen 0 "${LIVE_SCREEN:-1024x768x24}" -nolisten tcp >/dev/null 2>&1 &
     live_servers+=($!)
     pulseaudio --daemonize=no --exit-idle-time=-1 -n \
         --load="module-null-sink sink_name=$sink" --load=module-native-protocol-unix \
