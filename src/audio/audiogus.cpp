@@ -90,13 +90,8 @@ int parse_ultrasnd(const char* text, UltraCardConfig& config) {
 }
 
 int gus_init() {
-    audio_driver.stop = gus_stop;
-    audio_driver.start = gus_start;
-    audio_driver.fetch = gus_fetch;
-    audio_driver.get_level = no_mixer;
-    audio_driver.set_level = no_mixer_set;
-    audio_driver.level_step = no_mixer;
-    audio_driver.select_input = gus_select_input;
+    audio_driver = {gus_stop,     gus_start, gus_fetch,       no_mixer,
+                    no_mixer_set, no_mixer,  gus_select_input};
 
     const char* ultrasnd = dos_getenv("ULTRASND");
     if (ultrasnd == nullptr)

@@ -117,13 +117,8 @@ int oldsb_init() {
     oldsb.record_buffer = real_pointer(segment, 0);
     oldsb.opened = 1;
 
-    audio_driver.stop = oldsb_stop;
-    audio_driver.start = oldsb_start;
-    audio_driver.fetch = oldsb_fetch;
-    audio_driver.get_level = oldsb_get_level;
-    audio_driver.set_level = oldsb_set_level;
-    audio_driver.level_step = oldsb_level_step;
-    audio_driver.select_input = oldsb_select_input;
+    audio_driver = {oldsb_stop,      oldsb_start,      oldsb_fetch,       oldsb_get_level,
+                    oldsb_set_level, oldsb_level_step, oldsb_select_input};
     return 0;
 }
 

@@ -73,13 +73,8 @@ int pas_init() {
     pas_set_pcm_state(settings.sample_rate, settings.stereo, 0, 8);
     pas.opened = 1;
 
-    audio_driver.stop = pas_stop;
-    audio_driver.start = pas_start;
-    audio_driver.fetch = pas_fetch;
-    audio_driver.get_level = pas_get_level;
-    audio_driver.set_level = pas_set_level;
-    audio_driver.level_step = pas_level_step;
-    audio_driver.select_input = pas_select_input;
+    audio_driver = {pas_stop,      pas_start,      pas_fetch,       pas_get_level,
+                    pas_set_level, pas_level_step, pas_select_input};
     return 0;
 }
 

@@ -783,13 +783,8 @@ int sbpro_init() {
     }
     if (sbp.voice_buffer == nullptr)
         assertion_failed("voice_buffer != NULL", "audiosbp", 269);
-    audio_driver.stop = sbp_stop;
-    audio_driver.start = sbp_start;
-    audio_driver.fetch = sbp_fetch;
-    audio_driver.get_level = sbp_get_level;
-    audio_driver.set_level = sbp_set_level;
-    audio_driver.level_step = sbp_level_step;
-    audio_driver.select_input = sbp_select_input;
+    audio_driver = {sbp_stop,      sbp_start,      sbp_fetch,       sbp_get_level,
+                    sbp_set_level, sbp_level_step, sbp_select_input};
     return 0;
 }
 
