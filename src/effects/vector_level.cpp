@@ -4,8 +4,11 @@ namespace vector_level {
 
 namespace {
 
+// Unoptimised builds (the sanitizer build) do not inline the kernels' helpers into the AVX2
+// copies, so AVX2 vectors would cross calls compiled without AVX2 (a different calling
+// convention): they run the baseline kernels only.
 bool processor_has_avx2() {
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__)) && defined(__OPTIMIZE__)
     return __builtin_cpu_supports("avx2") != 0;
 #else
     return false;
