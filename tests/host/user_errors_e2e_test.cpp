@@ -54,7 +54,10 @@ TEST(UserErrors, EachSaysWhatIsWrongAndWhatToDoOnOneLine) {
         const char* to_do;
     } kCases[] = {
         {"", "-D", "no display", "--headless --record="},
-        {"DISPLAY=:97", "-D", "cannot open a window on the display \":97\"", "--headless"},
+        // libdbus, which SDL loads to reach a display, keeps allocations until the process
+        // ends: no leak report for this case in sanitizer builds.
+        {"DISPLAY=:97 LSAN_OPTIONS=detect_leaks=0", "-D",
+         "cannot open a window on the display \":97\"", "--headless"},
         {"", "-L --headless --line=file:missing.wav", "cannot read missing.wav",
          "check the file name"},
         {"", "-L --headless --line=file:notes.txt", "notes.txt", "WAV, FLAC"},
