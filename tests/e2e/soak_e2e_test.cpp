@@ -23,7 +23,13 @@
 
 namespace {
 
+// Thirty minutes of machine time; five in the unoptimised sanitizer build, which runs the
+// program some twenty times slower.
+#if defined(MORVANE_SANITIZED)
+constexpr int kRunSeconds = 300;
+#else
 constexpr int kRunSeconds = 1800;
+#endif
 
 class Random {
   public:
