@@ -68,6 +68,12 @@ bool parse_m3u_playlist(std::string_view text, const std::string& directory,
             files.clear();
             return false;
         }
+        if (line.find('\0') != std::string_view::npos) {
+            // The name would end at the NUL when opened, naming another file.
+            error = "line " + std::to_string(line_number) + ": holds a NUL byte";
+            files.clear();
+            return false;
+        }
         files.push_back(resolve_path(directory, std::string(line)));
     }
     if (files.empty()) {

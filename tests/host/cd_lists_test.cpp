@@ -1,6 +1,9 @@
 // Cue sheets, playlists and where the disc's files come from.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -106,8 +109,35 @@ TEST(M3uPlaylist, PathsCommentsAndUrls) {
         EXPECT_FALSE(host::parse_m3u_playlist(remote, ".", files, error)) << remote;
         EXPECT_EQ(error, "line 1: \"" + std::string(remote) + "\" names no local file");
     }
+    EXPECT_FALSE(host::parse_m3u_playlist(std::string_view("a\0b.flac", 8), ".", files, error));
+    EXPECT_EQ(error, "line 1: holds a NUL byte");
+    // An escaped line break is a legal character of a Linux file name.
+    ASSERT_TRUE(host::parse_m3u_playlist("file:///m/a%0Ab.flac", ".", files, error)) << error;
+    EXPECT_EQ(files, std::vector<std::string>{"/m/a\nb.flac"});
     EXPECT_FALSE(host::parse_m3u_playlist("#EXTM3U\n\n", ".", files, error));
     EXPECT_EQ(error, "no files in the playlist");
+}
+
+// Playlists the fuzzer once found wrong, replayed: each is refused with a reason or gives
+// names that hold no NUL byte.
+TEST(M3uPlaylist, FuzzRegressionInputs) {
+    int replayed = 0;
+    for (const auto& input :
+         std::filesystem::directory_iterator(std::string(MORVANE_FUZZ_DIR) + "/regressions/m3u")) {
+        std::ifstream in(input.path(), std::ios::binary);
+        const std::string text(std::istreambuf_iterator<char>(in), {});
+        std::vector<std::string> files;
+        std::string error;
+        if (host::parse_m3u_playlist(text, "/lists", files, error)) {
+            for (const std::string& file : files)
+                EXPECT_EQ(file.find('\0'), std::string::npos) << input.path();
+        } else {
+            EXPECT_FALSE(error.empty()) << input.path();
+            EXPECT_TRUE(files.empty()) << input.path();
+        }
+        ++replayed;
+    }
+    EXPECT_GT(replayed, 0);
 }
 
 TEST(DiscSources, FirstFileArgumentFollowsTheOptionScanner) {
