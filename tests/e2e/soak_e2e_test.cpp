@@ -23,13 +23,8 @@
 
 namespace {
 
-// Thirty minutes of machine time; five in the unoptimised sanitizer build, which runs the
-// program some twenty times slower.
-#if defined(MORVANE_SANITIZED)
-constexpr int kRunSeconds = 300;
-#else
+// Thirty minutes of machine time.
 constexpr int kRunSeconds = 1800;
-#endif
 
 class Random {
   public:
