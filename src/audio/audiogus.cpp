@@ -141,7 +141,7 @@ int gus_fetch(int wait) {
             return 0;
     } else {
         while (ultra_recording() && !bios_key_ready())
-            pc_poll();
+            pc_wait_event();
     }
 
     const std::uint8_t* raw = gus.record_buffer;

@@ -135,7 +135,7 @@ int oldsb_fetch(int /*wait*/) {
         if (bios_key_ready())
             voice_stop();  // clears the status word: the block ends where it stands
         else
-            pc_poll();
+            pc_wait_event();
     }
     const std::uint8_t* raw = oldsb.record_buffer + kCopyStart;
     for (int k = 0; k < kBlockFrames; ++k) {

@@ -95,7 +95,7 @@ int pas_fetch(int /*wait*/) {
             pas_stop_block_transfer();
             break;
         }
-        pc_poll();
+        pc_wait_event();
     }
     const std::uint8_t* raw = pas.record_buffer + kCopyStart;
     for (int k = 0; k < kBlockFrames; ++k) {

@@ -627,7 +627,7 @@ int sbp_fetch(int wait) {
         }
         if (bios_key_ready())
             break;  // hand over the buffer as it stands
-        pc_poll();
+        pc_wait_event();
     }
     const int stereo = sbp.stereo;
     const int start = sbp_trigger(sbp.voice_buffer, stereo);

@@ -245,6 +245,15 @@ void pc_poll() {
         std::this_thread::sleep_for(std::chrono::nanoseconds(kLiveBusySlice));
 }
 
+void pc_wait_event() {
+    pc::Machine& m = pc::machine();
+    if (m.clock().is_virtual()) {
+        m.poll();
+        return;
+    }
+    m.idle();
+}
+
 std::FILE* dos_fopen(const char* name, const char* mode) {
     if (!name || !mode)
         return nullptr;

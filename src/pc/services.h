@@ -51,6 +51,10 @@ std::int64_t time_of_day();
 
 // A poll point for code that loops without touching hardware (busy loops).
 void pc_poll();
+// A poll point for a loop that waits for the hardware (a block, an interrupt, a key): a live
+// machine sleeps until its next device event or host deadline instead of spinning. Under
+// virtual time the same as pc_poll.
+void pc_wait_event();
 
 // DOS files, search, environment, memory.
 std::FILE* dos_fopen(const char* name, const char* mode);

@@ -6,6 +6,7 @@
 
 #include "pc/interrupt_table.h"
 #include "pc/mouse.h"
+#include "pc/pit.h"
 #include "pc/vga.h"
 #include "support/pc_fixture.h"
 
@@ -69,6 +70,22 @@ TEST_F(ServicesTest, ClocksFollowMachineTime) {
     for (int i = 0; i < 1000; ++i)
         pc_poll();
     EXPECT_EQ(clock_ms() - before, 2u);  // a 2 us quantum per poll
+}
+
+// A live loop that waits for the hardware sleeps until the next device event instead of
+// spinning: waiting out one timer tick (up to 55 ms) takes a pass per display retrace
+// event at most, where 250 us polls would take some two hundred.
+TEST_F(ServicesTest, LiveWaitSleepsUntilTheNextDeviceEvent) {
+    pc::MachineConfig config;
+    config.virtual_time = false;
+    build(config);
+    const pc::Nanoseconds tick = m().pit().next_event();
+    int passes = 0;
+    while (m().clock().now() < tick) {
+        pc_wait_event();
+        ++passes;
+    }
+    EXPECT_LE(passes, 20);
 }
 
 std::vector<int> exit_order;
