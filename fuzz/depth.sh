@@ -20,6 +20,8 @@ nice -n 19 "$target" -runs="$runs" -max_total_time="$seconds" -timeout=10 -rss_l
     -artifact_prefix=build-fuzz/artifacts/ "$work/grown" "${seeds[@]}" 2>"$work/log.txt" || true
 nice -n 19 "$target" -merge=1 -rss_limit_mb=4096 "$work/minimised" "$work/grown" \
     "fuzz/corpus/$name" 2>"$work/merge.txt"
-rm -f "fuzz/corpus/$name"/*
+# Hand-written seeds (named files) stay; the fuzzer's own inputs (named by their hash) are
+# replaced by the minimised set.
+find "fuzz/corpus/$name" -regextype posix-extended -regex '.*/[0-9a-f]{40}' -delete
 cp "$work/minimised"/* "fuzz/corpus/$name/"
 grep -E "^#[0-9]+.*(DONE|pulse)|stat::|ERROR|SUMMARY" "$work/log.txt" | tail -8

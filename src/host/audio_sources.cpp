@@ -271,6 +271,11 @@ void CaptureSource::read(float* out, std::size_t frames, std::uint32_t rate) {
     resampler_.read(out, frames, device_rate_, rate);
 }
 
+void CaptureSource::skip(float* /*scratch*/, std::size_t /*frames*/, std::uint32_t /*rate*/) {
+    if (device_ != 0)
+        ring_.drop(ring_.available());
+}
+
 std::vector<std::string> capture_device_names() {
     std::vector<std::string> names;
     if (!init_audio()) {

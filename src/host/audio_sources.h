@@ -87,6 +87,8 @@ class CaptureSource : public pc::AnalogueSource {
     explicit CaptureSource(std::string device);
     ~CaptureSource() override;
     void read(float* out, std::size_t frames, std::uint32_t rate) override;
+    // Muted: the device is not opened for it, and an open one drops what it captured.
+    void skip(float* scratch, std::size_t frames, std::uint32_t rate) override;
     bool open(std::string& error);
 
   private:

@@ -15,6 +15,12 @@ class AnalogueSource {
     // Fills `frames` interleaved stereo frames (left, right; -1.0 .. 1.0) at `rate` Hz.
     // A source that has nothing (yet) delivers silence; it never blocks.
     virtual void read(float* out, std::size_t frames, std::uint32_t rate) = 0;
+    // Moves on by `frames` that nobody hears (a muted input). By default they are read into
+    // `scratch` (room for `frames` frames) and dropped, so the signal keeps the card's time;
+    // a live source need not even be opened for them.
+    virtual void skip(float* scratch, std::size_t frames, std::uint32_t rate) {
+        read(scratch, frames, rate);
+    }
 };
 
 // The card mixer's levels on the way from the CD input to the speakers.
@@ -39,7 +45,7 @@ struct AnalogueInputs {
     AnalogueSource* line = nullptr;
     AnalogueSource* mic = nullptr;
     const SpeakerMixer* speaker_mixer = nullptr;  // null: the CD at full level
-    SampleTap* tap = nullptr;  // null: nobody listens to the card
+    SampleTap* tap = nullptr;                     // null: nobody listens to the card
 };
 
 }  // namespace pc

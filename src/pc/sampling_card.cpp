@@ -89,7 +89,8 @@ void SamplingCard::produce(std::uint32_t bytes) {
     }
 }
 
-// Every connected input is read, heard or not, so each keeps running with the card's time.
+// Every connected input moves on, heard or not, so each keeps running with the card's time;
+// a muted one is skipped.
 void SamplingCard::mix(float* stereo, std::size_t frames) {
     const InputGains g = gains();
     AnalogueInputs& inputs = machine_.analogue_inputs();
@@ -100,8 +101,12 @@ void SamplingCard::mix(float* stereo, std::size_t frames) {
     for (int s = 0; s < 3; ++s) {
         if (sources[s] == nullptr)
             continue;
-        sources[s]->read(scratch_.data(), frames, rate_);
         const float* gain = source_gains[s];
+        if (gain[0] == 0.0f && gain[1] == 0.0f) {
+            sources[s]->skip(scratch_.data(), frames, rate_);
+            continue;
+        }
+        sources[s]->read(scratch_.data(), frames, rate_);
         const bool mono = s == 2;
         for (std::size_t f = 0; f < frames; ++f) {
             float l = scratch_[2 * f], r = scratch_[2 * f + 1];

@@ -616,9 +616,9 @@ void SoundBlaster::generate_frames(std::size_t frames) {
     }
 }
 
-// The analogue side: reads the CD, line and microphone sources (every source present is
-// read, whatever the routing, so each keeps running with the card's time) and mixes what
-// the mixer routes to the two ADC channels.
+// The analogue side: reads the CD, line and microphone sources (every source present moves
+// on, whatever the routing, so each keeps running with the card's time; one the mixer
+// mutes is skipped) and mixes what the mixer routes to the two ADC channels.
 void SoundBlaster::mix_inputs(float* stereo, std::size_t frames, std::uint32_t rate) {
     std::fill(stereo, stereo + 2 * frames, 0.0f);
     AnalogueInputs& inputs = machine_.analogue_inputs();
@@ -627,12 +627,6 @@ void SoundBlaster::mix_inputs(float* stereo, std::size_t frames, std::uint32_t r
     float* mic = scratch_.data() + 2 * frames;
     float* cd = scratch_.data() + 4 * frames;
     std::fill(scratch_.begin(), scratch_.end(), 0.0f);
-    if (inputs.line && rate > 0)
-        inputs.line->read(line, frames, rate);
-    if (inputs.mic && rate > 0)
-        inputs.mic->read(mic, frames, rate);
-    if (inputs.cd && rate > 0)
-        inputs.cd->read(cd, frames, rate);
 
     // Gains of each input's left and right into the left and right ADC.
     float line_l[2] = {0, 0}, line_r[2] = {0, 0}, cd_l[2] = {0, 0}, cd_r[2] = {0, 0},
@@ -668,6 +662,20 @@ void SoundBlaster::mix_inputs(float* stereo, std::size_t frames, std::uint32_t r
                 mic_g[side] = volume(0x3A) * gain;
         }
     }
+    const auto take = [&](AnalogueSource* source, float* into, bool heard) {
+        if (source == nullptr || rate == 0)
+            return;
+        if (heard) {
+            source->read(into, frames, rate);
+        } else {
+            source->skip(into, frames, rate);
+            std::fill(into, into + 2 * frames, 0.0f);
+        }
+    };
+    const auto heard = [](const float(&gains)[2]) { return gains[0] != 0.0f || gains[1] != 0.0f; };
+    take(inputs.line, line, heard(line_l) || heard(line_r));
+    take(inputs.mic, mic, heard(mic_g));
+    take(inputs.cd, cd, heard(cd_l) || heard(cd_r));
     for (std::size_t f = 0; f < frames; ++f) {
         const float ll = line[2 * f], lr = line[2 * f + 1];
         const float cl = cd[2 * f], cr = cd[2 * f + 1];
@@ -712,12 +720,10 @@ void SoundBlaster::discard_input(Nanoseconds gap) {
     while (frames > 0) {
         const std::size_t n =
             static_cast<std::size_t>(std::min<std::uint64_t>(frames, kStageFrames));
-        if (inputs.line)
-            inputs.line->read(sink.data(), n, rate);
-        if (inputs.mic)
-            inputs.mic->read(sink.data(), n, rate);
-        if (inputs.cd)
-            inputs.cd->read(sink.data(), n, rate);
+        for (AnalogueSource* source : {inputs.line, inputs.mic, inputs.cd}) {
+            if (source)
+                source->skip(sink.data(), n, rate);
+        }
         frames -= n;
     }
 }

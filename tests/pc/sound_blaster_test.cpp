@@ -349,6 +349,36 @@ TEST_F(CardTest, SbProRoutingAndLevelsShapeWhatIsRecorded) {
     EXPECT_EQ(record(0x22, 0xFF, 7), 0);    // CD: silent
 }
 
+// Counts what the card takes from an input: heard frames read, muted frames skipped.
+class CountingSource : public pc::AnalogueSource {
+  public:
+    void read(float* out, std::size_t frames, std::uint32_t) override {
+        std::fill(out, out + 2 * frames, 0.5f);
+        read_frames += frames;
+    }
+    void skip(float*, std::size_t frames, std::uint32_t) override { skipped_frames += frames; }
+    std::size_t read_frames = 0, skipped_frames = 0;
+};
+
+// A muted input is skipped (a live device need not be opened for it), but by as many
+// frames as the heard one is read: both keep the card's time.
+TEST_F(CardTest, MutedInputsAreSkippedInStep) {
+    CountingSource line, mic;
+    machine().analogue_inputs().line = &line;
+    machine().analogue_inputs().mic = &mic;
+    attach(Model::sbpro);
+    mixer(0x0C, 0x26);  // line selected
+    mixer(0x2E, 0xFF);
+    reset_dsp();
+    program_dma(200);
+    dsp({0x40, 156, 0x24, 199, 0});
+    run_for(21 * pc::kMillisecond);
+    EXPECT_GT(line.read_frames, 0u);
+    EXPECT_EQ(line.skipped_frames, 0u);
+    EXPECT_EQ(mic.read_frames, 0u);
+    EXPECT_EQ(mic.skipped_frames, line.read_frames);
+}
+
 TEST_F(CardTest, CdInputIsRecordedWhenSelected) {
     ToneSource cd_tone(1000.0), line_tone(1000.0, 0.0f, 0.0f);
     machine().analogue_inputs().cd = &cd_tone;
