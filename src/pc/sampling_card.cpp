@@ -80,6 +80,8 @@ void SamplingCard::produce(std::uint32_t bytes) {
             std::min<std::size_t>(kChunkFrames, (bytes + channels_ - 1) / channels_);
         mix_.resize(frames * 2);
         mix(mix_.data(), frames);
+        if (SampleTap* tap = machine_.analogue_inputs().tap)
+            tap->sampled(start_ + frame_time(done_ / channels_), mix_.data(), frames, rate_);
         for (std::size_t f = 0; f < frames && bytes > 0; ++f) {
             const float left = mix_[2 * f], right = mix_[2 * f + 1];
             const float values[2] = {channels_ == 2 ? left : 0.5f * (left + right), right};

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "pc/clock.h"
 #include "pc/dos.h"
 #include "pc/services.h"
 #include "pc/ultrasound_kit.h"
@@ -88,6 +89,35 @@ TEST_F(UltraSoundTest, RecordsSignedBytesAtTheSetRate) {
     EXPECT_EQ(values[0], 0);
     EXPECT_EQ(values[16], 0);
     EXPECT_GT(values[4], 60);
+}
+
+// The recording's sound track hears what this card samples too, run after run on the card's
+// clock from the moment recording started.
+TEST_F(UltraSoundTest, TheTapHearsWhatTheCardSamples) {
+    struct Tap : pc::SampleTap {
+        void sampled(pc::Nanoseconds start, const float*, std::size_t count,
+                     std::uint32_t rate) override {
+            EXPECT_EQ(rate, 8000u);
+            if (frames == 0)
+                EXPECT_GE(start, next);  // when the request was made
+            else
+                EXPECT_EQ(start, next);
+            next = start + count * pc::kSecond / 8000;
+            frames += count;
+        }
+        pc::Nanoseconds next = 0;
+        std::size_t frames = 0;
+    } tap;
+    ToneSource tone(500.0, 0.5f, 0.5f);
+    machine().analogue_inputs().line = &tone;
+    machine().analogue_inputs().tap = &tap;
+    open();
+    ultra_line_in_on();
+    ultra_set_record_frequency(8000);
+    tap.next = machine().clock().now();
+    ASSERT_NE(UltraRecordData(buffer_, 0, 720, 0, 0), 0);
+    run_for(100 * pc::kMillisecond);
+    EXPECT_EQ(tap.frames, 720u);
 }
 
 TEST_F(UltraSoundTest, StereoControlBitInterleavesLeftAndRight) {
