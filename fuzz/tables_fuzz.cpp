@@ -65,14 +65,17 @@ void write_table(const char* name, const TableFile& file) {
 // Whether a named file loaded as its bytes say: little-endian entries, missing ones 0, and
 // entries past the picture 0.
 [[clang::no_sanitize("address", "undefined", "coverage")]] bool loaded_as(const TableFile& file) {
+    // No lambda here: the attribute would not reach it, and its comparisons would be traced.
     const std::uint16_t* entries = &resident_tab[0][0];
     const std::size_t size = file.piece.empty() ? 0 : file.offset + file.piece.size();
-    const auto byte = [&file](std::size_t at) -> unsigned {
-        return at >= file.offset ? file.piece[at - file.offset] : 0u;
-    };
     bool same = true;
     for (std::size_t i = 0; i < 2 * kTableHalfEntries; ++i) {
-        unsigned expected = 2 * i + 1 < size ? byte(2 * i) | byte(2 * i + 1) << 8 : 0u;
+        unsigned expected = 0;
+        if (2 * i + 1 < size) {
+            const std::size_t low = 2 * i, high = 2 * i + 1;
+            expected = (low >= file.offset ? file.piece[low - file.offset] : 0u) |
+                       (high >= file.offset ? file.piece[high - file.offset] : 0u) << 8;
+        }
         if (expected >= kPictureSize) {
             expected = 0;
         }

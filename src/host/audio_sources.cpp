@@ -117,7 +117,7 @@ void FileSource::pull(float* out, std::size_t frames) {
     std::fill(out + done * 2, out + frames * 2, 0.0f);
 }
 
-void FileSource::skip(std::uint64_t file_frames) {
+void FileSource::skip_file_frames(std::uint64_t file_frames) {
     const std::size_t buffered = block_end_ - block_begin_;
     if (file_frames <= buffered) {
         block_begin_ += static_cast<std::size_t>(file_frames);
@@ -149,7 +149,7 @@ void FileSource::read(float* out, std::size_t frames, std::uint32_t rate) {
             const std::uint64_t slack = rate / 10;
             if (due > delivered_ + frames + slack && (!ended_ || block_begin_ < block_end_)) {
                 const std::uint64_t missed = due - delivered_ - frames;
-                skip(missed * file_rate_ / rate);
+                skip_file_frames(missed * file_rate_ / rate);
                 resampler_.reset();
                 delivered_ += missed;
             }

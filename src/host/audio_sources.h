@@ -45,7 +45,7 @@ class FileSource : public pc::AnalogueSource {
   private:
     FileSource();
     void pull(float* out, std::size_t frames);
-    void skip(std::uint64_t file_frames);
+    void skip_file_frames(std::uint64_t file_frames);
 
     sf_private_tag* file_ = nullptr;
     int channels_ = 0;
