@@ -2,8 +2,6 @@
 // tone file, checked with ffprobe.
 #include <gtest/gtest.h>
 
-#include <cmath>
-#include <cstdint>
 #include <cstdio>
 #include <map>
 #include <sstream>
@@ -12,35 +10,13 @@
 
 #include "support/run_morvane.h"
 #include "support/temp_directory.h"
+#include "support/wav_fixture.h"
 
 namespace {
 
-void put_le(std::string& out, std::uint32_t value, int bytes) {
-    for (int i = 0; i < bytes; ++i)
-        out += static_cast<char>((value >> (8 * i)) & 0xFF);
-}
-
 // A 16-bit mono WAV of a 330 Hz tone at 22050 Hz.
 std::string tone_wav(double seconds) {
-    constexpr int kRate = 22050;
-    const auto samples = static_cast<std::uint32_t>(kRate * seconds);
-    std::string out = "RIFF";
-    put_le(out, 36 + samples * 2, 4);
-    out += "WAVEfmt ";
-    put_le(out, 16, 4);
-    put_le(out, 1, 2);
-    put_le(out, 1, 2);
-    put_le(out, kRate, 4);
-    put_le(out, kRate * 2, 4);
-    put_le(out, 2, 2);
-    put_le(out, 16, 2);
-    out += "data";
-    put_le(out, samples * 2, 4);
-    for (std::uint32_t i = 0; i < samples; ++i) {
-        const auto value = static_cast<std::int16_t>(20000 * std::sin(2 * M_PI * 330 * i / kRate));
-        put_le(out, static_cast<std::uint16_t>(value), 2);
-    }
-    return out;
+    return ::tone_wav(22050, 1, seconds, 330.0, 20000.0 / 32767.0);
 }
 
 struct Stream {
