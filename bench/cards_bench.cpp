@@ -9,27 +9,13 @@
 #include "audio/audiogus.h"
 #include "audio/audiooldsb.h"
 #include "audio/audiopas.h"
+#include "bench_tone.h"
 #include "config/settings.h"
 #include "core/state.h"
 #include "pc/machine.h"
 #include "pc/sound_cards.h"
 
 namespace {
-
-class BenchTone : public pc::AnalogueSource {
-  public:
-    void read(float* out, std::size_t frames, std::uint32_t rate) override {
-        for (std::size_t i = 0; i < frames; ++i) {
-            const float s = 0.8f * static_cast<float>(std::sin(phase_));
-            out[2 * i] = s;
-            out[2 * i + 1] = s;
-            phase_ += 2.0 * M_PI * 1000.0 / rate;
-        }
-    }
-
-  private:
-    double phase_ = 0.0;
-};
 
 // A machine with one card of `family` whose line input plays a tone, the driver bound and
 // started at 44100 Hz stereo (mono where the driver records mono).

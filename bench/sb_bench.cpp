@@ -7,27 +7,13 @@
 
 #include "audio/audio.h"
 #include "audio/audiosbp.h"
+#include "bench_tone.h"
 #include "config/settings.h"
 #include "core/state.h"
 #include "pc/machine.h"
 #include "pc/sound_blaster.h"
 
 namespace {
-
-class BenchTone : public pc::AnalogueSource {
-  public:
-    void read(float* out, std::size_t frames, std::uint32_t rate) override {
-        for (std::size_t i = 0; i < frames; ++i) {
-            const float s = 0.8f * static_cast<float>(std::sin(phase_));
-            out[2 * i] = s;
-            out[2 * i + 1] = s;
-            phase_ += 2.0 * M_PI * 1000.0 / rate;
-        }
-    }
-
-  private:
-    double phase_ = 0.0;
-};
 
 struct SbBench {
     std::unique_ptr<pc::Machine> machine;
