@@ -16,12 +16,6 @@ clicks=${CLICKS:-20}
 renderers=${RENDERERS:-software opengl}
 screen=${SCREEN:-1024x768x24}
 source "$here/../tests/e2e/live_session.sh"
-pids=()
-cleanup() {
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
-    live_session_end
-}
-trap cleanup EXIT
 LIVE_SCREEN=$screen live_session morvane_bench pacat python3
 printf '\n%.0s' $(seq 19) >"$work/idle.txt"
 
@@ -88,7 +82,7 @@ for binary in "${binaries[@]}"; do
             DISPLAY=$display exec "$binary" -L -q idle.txt --line=monitor \
             >/dev/null 2>"$work/morvane.err") &
         morvane=$!
-        pids+=($morvane)
+        live_track "$morvane"
         python3 "$work/player.py" "$clicks" 2>"$work/clicks" |
             pacat --raw --format=s16le --rate=48000 --channels=2 --latency-msec=5 \
                 --device=morvane_bench

@@ -15,18 +15,12 @@ settle=${SETTLE:-5}
 renderers=${RENDERERS:-software opengl}
 screen=${SCREEN:-1024x768x24}
 source "$here/../tests/e2e/live_session.sh"
-pids=()
-cleanup() {
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
-    live_session_end
-}
-trap cleanup EXIT
 LIVE_SCREEN=$screen live_session morvane_bench paplay sox
 
 "$here/make_music.sh" "$work/music.wav" 120
 paplay --device=morvane_bench "$work/music.wav" &
 player=$!
-pids+=($player)
+live_track "$player"
 
 cat >"$work/cava.conf" <<EOF
 [general]
@@ -72,10 +66,10 @@ for binary in "${binaries[@]}"; do
         (cd "$work" && SDL_RENDER_DRIVER=$renderer DISPLAY=$display exec "$binary" -L \
             --line=monitor >/dev/null 2>"$work/morvane.err") &
         morvane=$!
-        pids+=($morvane)
+        live_track "$morvane"
         cava -p "$work/cava.conf" >/dev/null 2>&1 &
         cava=$!
-        pids+=($cava)
+        live_track "$cava"
         sleep "$settle"
         if ! kill -0 "$morvane" 2>/dev/null; then
             echo "morvane ($binary) ended early:"

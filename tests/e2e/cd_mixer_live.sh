@@ -6,12 +6,6 @@
 set -u
 morvane=$(readlink -f "$1")
 source "$(dirname "$0")/live_session.sh"
-recorder=""
-cleanup() {
-    [ -n "$recorder" ] && kill "$recorder" 2>/dev/null
-    live_session_end
-}
-trap cleanup EXIT
 live_session morvane_e2e parecord sox python3
 
 sox -n -r 44100 -c 2 -b 16 "$work/tone.wav" synth 30 sine 440 vol 0.5 2>/dev/null
@@ -19,6 +13,7 @@ sox -n -r 44100 -c 2 -b 16 "$work/tone.wav" synth 30 sine 440 vol 0.5 2>/dev/nul
 parecord --device=morvane_e2e.monitor --file-format=wav --rate=44100 --channels=2 \
     "$work/heard.wav" &
 recorder=$!
+live_track "$recorder"
 start=$(date +%s.%N)
 # An SB Pro (master step 32): C opens the screen at 4 s, Down x5 selects master down (F),
 # Enter x4 at 6-7 s lowers the master by 128.
@@ -28,7 +23,6 @@ keys="4:c,4.5:down,4.6:down,4.7:down,4.8:down,4.9:down,6:enter,6.3:enter,6.6:ent
 code=$?
 kill "$recorder" 2>/dev/null
 wait "$recorder" 2>/dev/null
-recorder=""
 [ $code -eq 0 ] || { echo "fail: morvane exited with $code"; exit 1; }
 
 # RMS of the monitor in two windows of the run: before the screen opens and after the

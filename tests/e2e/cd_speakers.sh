@@ -7,12 +7,6 @@
 set -u
 morvane=$(readlink -f "$1")
 source "$(dirname "$0")/live_session.sh"
-recorder=""
-cleanup() {
-    [ -n "$recorder" ] && kill "$recorder" 2>/dev/null
-    live_session_end
-}
-trap cleanup EXIT
 live_session morvane_cd parec sox python3
 
 # RMS of a raw 16-bit stereo recording, 0..32767.
@@ -29,6 +23,7 @@ PY
 recording() {
     parec --device=morvane_cd.monitor --format=s16le --rate=44100 --channels=2 >"$work/rec.raw" &
     recorder=$!
+    live_track "$recorder"
     # SDL loads libdbus, which keeps its allocations until the process ends.
     (cd "$work" && DISPLAY=$display MORVANE_CD_DELAY=1 ASAN_OPTIONS=detect_leaks=0 timeout 60 \
         "$morvane" --line=silence --mic=silence --quit-after=6 "$@" tone.wav \
@@ -36,7 +31,6 @@ recording() {
     local code=$?
     kill "$recorder" 2>/dev/null
     wait "$recorder" 2>/dev/null
-    recorder=""
     grep "CD delay" "$work/stderr.txt" >&2
     [ $code -eq 0 ] || { echo "fail: morvane exited with $code" >&2; cat "$work/stderr.txt" >&2; exit 1; }
     rms "$work/rec.raw"

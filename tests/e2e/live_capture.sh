@@ -7,12 +7,6 @@
 set -u
 morvane=$(readlink -f "$1")
 source "$(dirname "$0")/live_session.sh"
-player=""
-cleanup() {
-    [ -n "$player" ] && kill "$player" 2>/dev/null
-    live_session_end
-}
-trap cleanup EXIT
 live_session morvane_e2e paplay sox python3
 
 # Non-black bytes of a snapshot's pixel rows (PNG decoded with zlib; filter bytes ignored).
@@ -50,10 +44,10 @@ printf '\n%.0s' $(seq 19) > "$work/idle.txt"
 sox -n -r 44100 -c 2 "$work/tone.wav" synth 30 sine 440 vol 0.8 2>/dev/null
 paplay --device=morvane_e2e "$work/tone.wav" &
 player=$!
+live_track "$player"
 sleep 0.5
 with_tone=$(snapshot)
 kill "$player" 2>/dev/null
-player=""
 sleep 0.5
 silent=$(snapshot)
 echo "lit bytes with the tone: $with_tone, in silence: $silent"

@@ -5,13 +5,20 @@
 #   live_session SINK PROGRAM...   checks that Xvfb, pulseaudio, pactl and PROGRAM... are
 #                                  installed (exit 77, skip, when one is not), then starts the
 #                                  servers; sets `work` (a temporary directory) and `display`.
-#   live_session_end               stops the servers and removes `work` (call it at exit).
+#                                  live_session_end runs at exit.
+#   live_track PID...              processes of the caller's to stop at the end as well.
+#   live_session_end               stops them and the servers and removes `work`.
 
 live_servers=()
+live_helpers=()
+live_track() {
+    live_helpers+=("$@")
+}
 
 live_session() {
     local sink=$1
     shift
+    trap live_session_end EXIT
     exec 9>"${TMPDIR:-/tmp}/morvane-live-tests.lock"
     flock 9
     local program
@@ -40,7 +47,7 @@ live_session() {
 
 live_session_end() {
     local pid
-    for pid in "${live_servers[@]}"; do
+    for pid in "${live_helpers[@]}" "${live_servers[@]}"; do
         kill "$pid" 2>/dev/null
     done
     wait 2>/dev/null
