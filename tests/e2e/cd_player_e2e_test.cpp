@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host/text_screen.h"
@@ -89,17 +90,11 @@ Display display_of(const std::string& screen) {
 // The dumps of the CD screen, in order.
 std::vector<std::string> cd_screens(const TempDirectory& directory) {
     std::vector<std::string> found;
-    for (int i = 0;; ++i) {
-        char name[32];
-        std::snprintf(name, sizeof name, "screens/screen-%03d.txt", i);
-        if (!std::filesystem::exists(directory.path() / name)) {
-            return found;
-        }
-        const std::string text = directory.read(name);
-        if (text.find("CD Player and Mixer") != std::string::npos) {
-            found.push_back(text);
-        }
+    for (std::string& text : screen_dumps(directory.path().string())) {
+        if (text.find("CD Player and Mixer") != std::string::npos)
+            found.push_back(std::move(text));
     }
+    return found;
 }
 
 // A click on the text cell (column, row) at `seconds`.

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/run_morvane.h"
@@ -11,20 +12,14 @@
 
 namespace {
 
-// The text-screen dumps that show the CD screen, in order.
+// The dumps of the CD screen, in order.
 std::vector<std::string> cd_screens(const TempDirectory& directory) {
     std::vector<std::string> found;
-    for (int i = 0;; ++i) {
-        char name[32];
-        std::snprintf(name, sizeof name, "screens/screen-%03d.txt", i);
-        if (!std::filesystem::exists(directory.path() / name)) {
-            return found;
-        }
-        const std::string text = directory.read(name);
-        if (text.find("CD Player and Mixer") != std::string::npos) {
-            found.push_back(text);
-        }
+    for (std::string& text : screen_dumps(directory.path().string())) {
+        if (text.find("CD Player and Mixer") != std::string::npos)
+            found.push_back(std::move(text));
     }
+    return found;
 }
 
 // The width of a PNG file (its IHDR), 0 when there is no such file.

@@ -19,27 +19,6 @@ int count_frames(const std::string& y4m) {
     return frames;
 }
 
-std::string screen(const TempDirectory& directory, int index) {
-    char name[32];
-    std::snprintf(name, sizeof name, "screens/screen-%03d.txt", index);
-    return directory.read(name);
-}
-
-// Every dump, in order.
-std::vector<std::string> screens(const TempDirectory& directory) {
-    std::vector<std::string> all;
-    for (int i = 0; std::filesystem::exists(directory.path() / "screens" /
-                                            ("screen-" +
-                                             std::string(i < 10    ? "00"
-                                                         : i < 100 ? "0"
-                                                                   : "") +
-                                             std::to_string(i) + ".txt"));
-         ++i) {
-        all.push_back(screen(directory, i));
-    }
-    return all;
-}
-
 bool any_contains(const std::vector<std::string>& texts, const std::string& needle) {
     for (const std::string& text : texts) {
         if (text.find(needle) != std::string::npos)
@@ -115,7 +94,7 @@ TEST(EndToEnd, HelpStatisticsAndClosingScreens) {
         directory.str(),
         "-D -D --headless --epoch=3 --screens=screens --keys=3:f1,4:esc,5:f10,6:esc,8:esc");
     ASSERT_EQ(run.exit_code, 0);
-    const std::vector<std::string> dumps = screens(directory);
+    const std::vector<std::string> dumps = screen_dumps(directory.path().string());
     ASSERT_FALSE(dumps.empty());
     // Help: wave names fill the Alt fields.
     EXPECT_TRUE(any_contains(dumps, "Spike L")) << "help screen without wave names";
@@ -134,7 +113,7 @@ TEST(EndToEnd, OptionScreensSwitchEffectsOff) {
                     "-D -D -l --headless --epoch=3 --screens=screens --quit-after=9 "
                     "--keys=3:f10,3.5:esc,4:f4,4.3:e,4.5:E,4.7:g,4.9:z,5.5:esc,6:f10,6.5:esc");
     ASSERT_EQ(run.exit_code, 0);
-    const std::vector<std::string> dumps = screens(directory);
+    const std::vector<std::string> dumps = screen_dumps(directory.path().string());
     int before = -1, after = -1, options_last = -1;
     for (int i = 0; i < static_cast<int>(dumps.size()); ++i) {
         if (dumps[i].find("Current display= 90deg rot. mirror 2") != std::string::npos)

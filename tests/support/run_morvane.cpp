@@ -34,3 +34,15 @@ std::string read_file(const std::string& path) {
     text << file.rdbuf();
     return text.str();
 }
+
+std::vector<std::string> screen_dumps(const std::string& directory) {
+    std::vector<std::string> dumps;
+    for (int i = 0;; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "/screens/screen-%03d.txt", i);
+        const std::string path = directory + name;
+        if (!std::filesystem::exists(path))
+            return dumps;
+        dumps.push_back(read_file(path));
+    }
+}

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 struct RunResult {
     int exit_code = -1;
@@ -12,3 +13,5 @@ struct RunResult {
 // headless; standard error is discarded.
 RunResult run_morvane(const std::string& directory, const std::string& arguments);
 std::string read_file(const std::string& path);
+// The text-screen dumps a run with --screens=screens wrote into `directory`, in order.
+std::vector<std::string> screen_dumps(const std::string& directory);
