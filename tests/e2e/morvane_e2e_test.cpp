@@ -1,7 +1,6 @@
 // End-to-end runs of the real morvane binary, headless on virtual time.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <set>
 #include <string>
 
