@@ -222,4 +222,31 @@ void stretch_picture(const Picture& in, int width, int height, Picture& out) {
     }
 }
 
+void stretch_pixels(const std::uint32_t* in, int in_width, int in_height, std::size_t in_pitch,
+                    std::uint32_t* out, int out_width, int out_height, std::size_t out_pitch) {
+    if (in_width <= 0 || in_height <= 0 || out_width <= 0 || out_height <= 0) {
+        return;
+    }
+    thread_local std::vector<std::uint32_t> source_x;
+    source_x.resize(static_cast<std::size_t>(out_width));
+    for (int x = 0; x < out_width; ++x) {
+        source_x[static_cast<std::size_t>(x)] =
+            static_cast<std::uint32_t>(static_cast<std::int64_t>(x) * in_width / out_width);
+    }
+    int previous_y = -1;
+    for (int y = 0; y < out_height; ++y) {
+        const int sy = static_cast<int>(static_cast<std::int64_t>(y) * in_height / out_height);
+        std::uint32_t* row = out + static_cast<std::size_t>(y) * out_pitch;
+        if (sy == previous_y) {
+            std::copy_n(row - out_pitch, out_width, row);
+            continue;
+        }
+        previous_y = sy;
+        const std::uint32_t* source = in + static_cast<std::size_t>(sy) * in_pitch;
+        for (int x = 0; x < out_width; ++x) {
+            row[x] = source[source_x[static_cast<std::size_t>(x)]];
+        }
+    }
+}
+
 }  // namespace host

@@ -51,4 +51,9 @@ void render_scanout(const pc::Vga& vga, const pc::Mouse* mouse, pc::Nanoseconds 
 // Nearest-neighbour stretch to `width` x `height`.
 void stretch_picture(const Picture& in, int width, int height, Picture& out);
 
+// Nearest-neighbour stretch of 32-bit pixels (rows `in_pitch` and `out_pitch` pixels
+// apart). An output row that repeats the row above is copied whole.
+void stretch_pixels(const std::uint32_t* in, int in_width, int in_height, std::size_t in_pitch,
+                    std::uint32_t* out, int out_width, int out_height, std::size_t out_pitch);
+
 }  // namespace host

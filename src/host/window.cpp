@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 
 #include "data/font_8x14.h"
@@ -18,7 +19,10 @@
 namespace host {
 namespace {
 
-constexpr auto kPumpInterval = std::chrono::milliseconds(10);
+// Window events are pumped when the machine is awake anyway and the last pump is this old,
+// and the machine is woken for them when it is this much older.
+constexpr auto kPumpInterval = std::chrono::milliseconds(16);
+constexpr auto kPumpLongest = std::chrono::milliseconds(32);
 constexpr auto kPresentInterval = std::chrono::microseconds(16'600);
 
 // A 32-bit format with 8-bit red, green and blue, or 0.
@@ -181,6 +185,25 @@ std::unique_ptr<Window> Window::create(int scale, bool fullscreen, std::string& 
         error = std::string("cannot open a window (") + SDL_GetError() + ")";
         return nullptr;
     }
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(window->renderer_, &info) == 0 &&
+        std::strcmp(info.name, "software") == 0) {
+        // No accelerated renderer: draw into the window's surface ourselves when it holds
+        // 32-bit pixels with 8-bit components.
+        SDL_DestroyRenderer(window->renderer_);
+        window->renderer_ = nullptr;
+        const SDL_Surface* surface = SDL_GetWindowSurface(window->window_);
+        if (surface != nullptr && surface->format->BytesPerPixel == 4 &&
+            packed_rgb_format(surface->format->format) != 0) {
+            window->surface_format_ = surface->format->format;
+        } else {
+            window->renderer_ = SDL_CreateRenderer(window->window_, -1, SDL_RENDERER_SOFTWARE);
+            if (window->renderer_ == nullptr) {
+                error = std::string("cannot open a window (") + SDL_GetError() + ")";
+                return nullptr;
+            }
+        }
+    }
     SDL_SetWindowMinimumSize(window->window_, 320, 240);
     SDL_StartTextInput();
     // Textures in the window's own format need no conversion when drawn.
@@ -288,7 +311,7 @@ int Window::handle_event(pc::Machine& machine, const SDL_Event& event, bool& clo
         case SDL_MOUSEBUTTONUP: {
             int window_width = 0, window_height = 0, output_width = 0, output_height = 0;
             SDL_GetWindowSize(window_, &window_width, &window_height);
-            SDL_GetRendererOutputSize(renderer_, &output_width, &output_height);
+            output_size(output_width, output_height);
             if (window_width <= 0 || window_height <= 0) {
                 return 0;
             }
@@ -352,10 +375,16 @@ bool Window::take_screenshot_request() {
 
 PictureBox Window::shown_box() const {
     int width = 640, height = 480;
+    output_size(width, height);
+    return picture_box(width, height);
+}
+
+void Window::output_size(int& width, int& height) const {
     if (renderer_ != nullptr) {
         SDL_GetRendererOutputSize(renderer_, &width, &height);
+    } else if (window_ != nullptr) {
+        SDL_GetWindowSizeInPixels(window_, &width, &height);
     }
-    return picture_box(width, height);
 }
 
 void Window::set_title(const std::string& title) {
@@ -369,7 +398,7 @@ pc::Nanoseconds Window::deadline(pc::Machine& machine) const {
     if (window_ == nullptr) {
         return pc::kNever;
     }
-    auto next = last_pump_ + kPumpInterval;
+    auto next = last_pump_ + kPumpLongest;
     if (dirty_ || picture_changed(machine)) {
         next = std::min(next, last_present_ + kPresentInterval);
     }
@@ -410,6 +439,14 @@ bool Window::prepare_texture(int width, int height) {
 }
 
 void Window::present(pc::Machine& machine, bool picture_changed) {
+    if (renderer_ != nullptr) {
+        present_texture(machine, picture_changed);
+    } else {
+        present_surface(machine, picture_changed);
+    }
+}
+
+void Window::present_texture(pc::Machine& machine, bool picture_changed) {
     pc::Vga& vga = machine.vga();
     const pc::Nanoseconds time = machine.clock().now();
     int width = 0, height = 0;
@@ -454,6 +491,76 @@ void Window::present(pc::Machine& machine, bool picture_changed) {
     }
     SDL_RenderCopy(renderer_, texture_, nullptr, &target);
     SDL_RenderPresent(renderer_);
+    log_presentation();
+}
+
+void Window::present_surface(pc::Machine& machine, bool picture_changed) {
+    // The surface is made again after a resize; SDL hands out the current one.
+    SDL_Surface* surface = SDL_GetWindowSurface(window_);
+    if (surface == nullptr || surface->format->BytesPerPixel != 4) {
+        return;
+    }
+    if (surface->format->format != surface_format_ || layout_.opaque != surface->format->Amask ||
+        picture_.empty()) {
+        surface_format_ = surface->format->format;
+        layout_ = {surface->format->Rshift, surface->format->Gshift, surface->format->Bshift,
+                   surface->format->Amask};
+        picture_changed = true;
+    }
+    pc::Vga& vga = machine.vga();
+    const pc::Nanoseconds time = machine.clock().now();
+    int width = 0, height = 0;
+    scanout_size(vga, width, height);
+    if (picture_changed || picture_width_ != width || picture_height_ != height) {
+        picture_width_ = width;
+        picture_height_ = height;
+        picture_.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+        render_scanout(vga, machine.config().mouse ? &machine.mouse() : nullptr, time, layout_,
+                       picture_.data(), static_cast<std::size_t>(width));
+        if (present_log_ != nullptr) {
+            picture_lit_ = lit_pixels(picture_.data(), static_cast<std::size_t>(width), width,
+                                      height, layout_);
+        }
+        presented_changes_ = vga.change_count();
+        presented_phase_ = blink_phase(time);
+    }
+    const PictureBox box = picture_box(surface->w, surface->h);
+    const bool whole = dirty_;
+    dirty_ = false;
+    if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) {
+        return;
+    }
+    if (whole) {
+        // Black borders: only the parts the picture does not cover.
+        const SDL_Rect borders[4] = {
+            {0, 0, surface->w, box.y},
+            {0, box.y + box.height, surface->w, surface->h - box.y - box.height},
+            {0, box.y, box.x, box.height},
+            {box.x + box.width, box.y, surface->w - box.x - box.width, box.height}};
+        for (const SDL_Rect& border : borders) {
+            if (border.w > 0 && border.h > 0) {
+                SDL_FillRect(surface, &border, SDL_MapRGB(surface->format, 0, 0, 0));
+            }
+        }
+    }
+    const auto pitch = static_cast<std::size_t>(surface->pitch) / sizeof(std::uint32_t);
+    auto* pixels = static_cast<std::uint32_t*>(surface->pixels);
+    stretch_pixels(picture_.data(), width, height, static_cast<std::size_t>(width),
+                   pixels + static_cast<std::size_t>(box.y) * pitch + box.x, box.width, box.height,
+                   pitch);
+    if (SDL_MUSTLOCK(surface)) {
+        SDL_UnlockSurface(surface);
+    }
+    if (whole) {
+        SDL_UpdateWindowSurface(window_);
+    } else {
+        const SDL_Rect shown{box.x, box.y, box.width, box.height};
+        SDL_UpdateWindowSurfaceRects(window_, &shown, 1);
+    }
+    log_presentation();
+}
+
+void Window::log_presentation() {
     if (present_log_ != nullptr) {
         const auto shown = std::chrono::duration_cast<std::chrono::nanoseconds>(
             std::chrono::steady_clock::now().time_since_epoch());

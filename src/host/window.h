@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "host/scanout.h"
 #include "pc/types.h"
@@ -56,11 +57,21 @@ class Window {
     int handle_event(pc::Machine& machine, const SDL_Event& event, bool& close_requested);
     bool picture_changed(pc::Machine& machine) const;
     bool prepare_texture(int width, int height);
+    void output_size(int& width, int& height) const;
     void present(pc::Machine& machine, bool picture_changed);
+    void present_texture(pc::Machine& machine, bool picture_changed);
+    void present_surface(pc::Machine& machine, bool picture_changed);
+    void log_presentation();
 
     SDL_Window* window_ = nullptr;
+    // With an accelerated renderer the picture goes through a texture. Without one, it is
+    // stretched by hand straight into the window's surface (SDL's software renderer would
+    // draw a texture into the same surface with a slower general stretch).
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* texture_ = nullptr;
+    std::vector<std::uint32_t> picture_;  // the scan-out at its own size, for the surface
+    int picture_width_ = 0, picture_height_ = 0;
+    std::uint32_t surface_format_ = 0;
     std::uint32_t texture_format_ = 0;
     PixelLayout layout_;
     int texture_width_ = 0, texture_height_ = 0;

@@ -32,8 +32,10 @@ std::unique_ptr<Clock> make_clock(const MachineConfig& config) {
     return std::make_unique<LiveClock>();
 }
 
-// How much sleep a live machine owes before it pays: small bus costs add up first.
-constexpr Nanoseconds kSleepThreshold = kMillisecond;
+// How much bus time a live machine may owe before it sleeps it off. Below that, the debt
+// is paid at the program's next wait (idle or pause), which would have slept anyway: the
+// program's timeline is the same and the host is spared a wake-up per video write.
+constexpr Nanoseconds kSleepThreshold = 20 * kMillisecond;
 constexpr Nanoseconds kHostPollInterval = kMillisecond;
 // The longest a live machine sleeps in one idle call, so that signals are answered.
 constexpr Nanoseconds kLiveIdleLongest = 20 * kMillisecond;
@@ -78,6 +80,12 @@ struct Machine::Devices {
         Nanoseconds next = kNever;
         for (const TimedDevice* device : timed)
             next = std::min(next, device->next_event());
+        return next;
+    }
+    Nanoseconds next_wake() const {
+        Nanoseconds next = kNever;
+        for (const TimedDevice* device : timed)
+            next = std::min(next, device->next_wake());
         return next;
     }
     void run_to(Machine& machine, Nanoseconds target);
@@ -228,39 +236,57 @@ void Machine::poll() {
         return;
     }
     d.run_to(*this, d.clock->now());
-    if (host_) {
-        PollGuard guard(in_poll_);
-        const Nanoseconds now = d.clock->now();
-        if (!d.host_polled || now - d.last_host_poll >= kHostPollInterval) {
-            d.host_polled = true;
-            d.last_host_poll = now;
-            host_->poll(*this);
-        }
-    }
+    const Nanoseconds now = d.clock->now();
+    if (host_ && (!d.host_polled || now - d.last_host_poll >= kHostPollInterval))
+        poll_host(now);
+}
+
+void Machine::poll_host(Nanoseconds now) {
+    Devices& d = *devices_;
+    PollGuard guard(in_poll_);
+    d.host_polled = true;
+    d.last_host_poll = now;
+    host_->poll(*this);
 }
 
 void Machine::idle(Nanoseconds limit) {
     Devices& d = *devices_;
     const Nanoseconds now = d.clock->now();
-    Nanoseconds next = kNever;
-    for (const TimedDevice* device : d.timed)
-        next = std::min(next, device->next_event());
-    const Nanoseconds until_limit = limit > kNever - now ? kNever : now + limit;
     if (d.clock->is_virtual()) {
-        d.clock->wait_until(std::min(next, until_limit));
+        const Nanoseconds until_limit = limit > kNever - now ? kNever : now + limit;
+        d.clock->wait_until(std::min(d.next_event(), until_limit));
     } else {
+        // A host deadline already due (a picture to show) is served at once rather than
+        // after a sleep; the host is polled at most every kHostPollInterval.
+        const bool host_may_poll = !d.host_polled || now - d.last_host_poll >= kHostPollInterval;
+        if (host_ && !in_poll_ && host_may_poll && host_->poll_deadline(*this) <= now) {
+            poll_host(now);
+            poll();
+            return;
+        }
         // Nothing can happen before the next device event or host deadline: sleep till
         // then (the wait's own limit serves virtual time, where jumps must stay short).
-        // The host is polled at most every kHostPollInterval, so a deadline already due
-        // waits for that.
-        Nanoseconds wake = std::min(next, now + kLiveIdleLongest);
+        // Bus time owed is slept at least.
+        Nanoseconds wake = std::min(d.next_wake(), now + kLiveIdleLongest);
         if (host_)
             wake = std::min(
                 wake, std::max(host_->poll_deadline(*this), d.last_host_poll + kHostPollInterval));
+        wake = std::max(wake, now + d.sleep_debt);
+        d.sleep_debt = 0;
         if (wake > now)
             d.clock->wait_until(wake);
     }
     poll();
+}
+
+void Machine::pause(Nanoseconds ns) {
+    Devices& d = *devices_;
+    if (d.clock->is_virtual()) {
+        spend(ns);
+        return;
+    }
+    std::this_thread::sleep_for(std::chrono::nanoseconds(std::max(ns, d.sleep_debt)));
+    d.sleep_debt = 0;
 }
 
 // Virtual time moves on through the device events inside the spent time, each with its

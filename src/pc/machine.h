@@ -112,8 +112,12 @@ class Machine {
     // device event or the host's poll deadline, whichever comes first.
     void idle(Nanoseconds limit = kMillisecond);
     // Spend `ns` of machine time without running Morvane (bus cost of a video write):
-    // virtual time moves on, live time is slept.
+    // virtual time moves on; live, the time is owed and slept at the next wait (or once
+    // the debt grows past a threshold).
     void spend(Nanoseconds ns);
+    // A busy program's short rest: virtual time moves on `ns`; live, the host sleeps `ns`
+    // or the bus time owed, whichever is longer.
+    void pause(Nanoseconds ns);
 
     bool interrupts_enabled() const { return interrupt_flag_; }
     void set_interrupts_enabled(bool on);
@@ -136,6 +140,7 @@ class Machine {
   private:
     void advance_devices();
     void deliver_interrupts();
+    void poll_host(Nanoseconds now);
 
     struct Devices;
     MachineConfig config_;

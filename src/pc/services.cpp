@@ -242,7 +242,7 @@ void pc_poll() {
     pc::Machine& m = pc::machine();
     m.poll();
     if (!m.clock().is_virtual())
-        std::this_thread::sleep_for(std::chrono::nanoseconds(kLiveBusySlice));
+        m.pause(kLiveBusySlice);
 }
 
 void pc_wait_event() {

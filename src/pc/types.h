@@ -41,6 +41,10 @@ class TimedDevice {
     virtual void advance_to(Nanoseconds now) = 0;
     // The next moment the device will do something visible, or kNever.
     virtual Nanoseconds next_event() const = 0;
+    // The next event a sleeping live machine must wake for. Most events raise interrupts
+    // or move data, so by default every one; a device whose events only change what its
+    // ports read needs waking only while a program watches those ports.
+    virtual Nanoseconds next_wake() const { return next_event(); }
 };
 
 }  // namespace pc

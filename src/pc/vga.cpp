@@ -78,6 +78,8 @@ std::uint8_t Vga::read(std::uint16_t port) {
             return value;
         }
         case 0x3DA:
+            status_read_ = true;
+            last_status_read_ = now_;
             return in_retrace(now_) ? 0x09 : 0x00;
         default:
             return 0x00;
@@ -127,6 +129,10 @@ Nanoseconds Vga::next_event() const {
     const Nanoseconds frame_start = now_ - now_ % kFramePeriod;
     const Nanoseconds retrace_start = frame_start + kFramePeriod - kRetraceLength;
     return now_ < retrace_start ? retrace_start : frame_start + kFramePeriod;
+}
+
+Nanoseconds Vga::next_wake() const {
+    return status_read_ && now_ - last_status_read_ < kFramePeriod ? next_event() : kNever;
 }
 
 void Vga::reset_dac() {

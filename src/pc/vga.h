@@ -23,6 +23,8 @@ class Vga : public IoDevice, public TimedDevice {
     void write(std::uint16_t port, std::uint8_t value) override;
     void advance_to(Nanoseconds now) override;
     Nanoseconds next_event() const override;
+    // The retrace edges, while the input status was read within the last frame.
+    Nanoseconds next_wake() const override;
 
     // BIOS side (int 10h). set_mode resets the DAC to the mode's default colours.
     void set_mode(std::uint8_t bios_mode);
@@ -80,6 +82,8 @@ class Vga : public IoDevice, public TimedDevice {
     std::uint32_t display_start_ = 0;
     std::uint8_t cursor_column_ = 0, cursor_row_ = 0;
     Nanoseconds now_ = 0;
+    bool status_read_ = false;  // a program has read the input status, last at:
+    Nanoseconds last_status_read_ = 0;
     mutable std::uint64_t change_count_ = 0;
     mutable std::array<std::uint8_t, kTextCells * 2> text_seen_{};
 };

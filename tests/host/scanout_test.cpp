@@ -116,4 +116,40 @@ TEST(Stretch, NearestNeighbourKeepsCornersAndSize) {
     EXPECT_EQ(out.rgb[(479 * 640 + 639) * 3], 40);
 }
 
+// The window's own stretch into a surface with wider rows: every output pixel is the
+// nearest source pixel, padding beyond the box is left alone, for shrinking, growing and
+// uneven factors.
+TEST(Stretch, PixelsIntoASurfaceMatchNearestNeighbour) {
+    struct Case {
+        int in_width, in_height, out_width, out_height;
+    };
+    for (const Case c : {Case{320, 200, 640, 480}, Case{640, 350, 800, 600},
+                         Case{640, 400, 320, 240}, Case{3, 2, 7, 5}}) {
+        const std::size_t in_pitch = static_cast<std::size_t>(c.in_width) + 3;
+        std::vector<std::uint32_t> in(in_pitch * static_cast<std::size_t>(c.in_height));
+        for (std::size_t i = 0; i < in.size(); ++i) {
+            in[i] = static_cast<std::uint32_t>(i * 2654435761u);
+        }
+        const std::size_t out_pitch = static_cast<std::size_t>(c.out_width) + 5;
+        constexpr std::uint32_t kPadding = 0xDEADBEEF;
+        std::vector<std::uint32_t> out(out_pitch * static_cast<std::size_t>(c.out_height),
+                                       kPadding);
+        host::stretch_pixels(in.data(), c.in_width, c.in_height, in_pitch, out.data(), c.out_width,
+                             c.out_height, out_pitch);
+        int wrong = 0;
+        for (int y = 0; y < c.out_height; ++y) {
+            for (std::size_t x = 0; x < out_pitch; ++x) {
+                const std::uint32_t expected =
+                    x < static_cast<std::size_t>(c.out_width)
+                        ? in[static_cast<std::size_t>(y * c.in_height / c.out_height) * in_pitch +
+                             x * static_cast<std::size_t>(c.in_width) / c.out_width]
+                        : kPadding;
+                wrong += out[static_cast<std::size_t>(y) * out_pitch + x] != expected ? 1 : 0;
+            }
+        }
+        EXPECT_EQ(wrong, 0) << c.in_width << "x" << c.in_height << " to " << c.out_width << "x"
+                            << c.out_height;
+    }
+}
+
 }  // namespace

@@ -106,7 +106,11 @@ class XServer {
     bool ready_ = false;
 };
 
-TEST(WindowEndToEnd, DrawsInAWindowAndEndsInOrder) {
+// With an accelerated renderer the picture goes through a texture; with the software one
+// Morvane draws into the window's surface itself.
+class WindowEndToEnd : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(WindowEndToEnd, DrawsInAWindowAndEndsInOrder) {
     if (!on_path("Xvfb") || !on_path("import") || !on_path("identify")) {
         GTEST_SKIP() << "needs Xvfb and ImageMagick";
     }
@@ -116,7 +120,8 @@ TEST(WindowEndToEnd, DrawsInAWindowAndEndsInOrder) {
     const std::string display = "DISPLAY=" + x.name();
     const pid_t morvane =
         spawn({MORVANE_BINARY, "-D"}, dir.str(),
-              {display, "SDL_AUDIODRIVER=dummy", "WAYLAND_DISPLAY=", kLeakSuppressions},
+              {display, "SDL_AUDIODRIVER=dummy", "WAYLAND_DISPLAY=", kLeakSuppressions,
+               std::string("SDL_RENDER_DRIVER=") + GetParam()},
               (dir.path() / "stdout.txt").string());
 
     // The start-up panel shows first; within a few seconds the animation runs.
@@ -177,5 +182,8 @@ TEST(WindowEndToEnd, DrawsInAWindowAndEndsInOrder) {
     }
     EXPECT_EQ(code, 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Renderers, WindowEndToEnd, ::testing::Values("software", "opengl"),
+                         [](const auto& info) { return std::string(info.param); });
 
 }  // namespace

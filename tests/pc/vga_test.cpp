@@ -2,10 +2,13 @@
 #include "pc/vga.h"
 #include "pc/clock.h"
 
+#include <chrono>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "pc/physical_memory.h"
+#include "pc/port_bus.h"
 #include "pc/services.h"
 #include "support/pc_fixture.h"
 
@@ -209,6 +212,29 @@ TEST_F(VgaTest, VideoWritesStayInTheWindowAndCostBusTime) {
     const pc::Nanoseconds start = m().clock().now();
     video_write(0, frame.data(), 64000);
     EXPECT_LT(m().clock().now() - start, 100 * pc::kMicrosecond);
+}
+
+// Live, the retrace wakes a sleeping machine only while a program watches the input
+// status; bus time is owed until the program's next wait, which sleeps it at least.
+TEST_F(VgaTest, LiveRetraceWakesOnlyAWatcherAndBusTimeIsPaidAtTheNextWait) {
+    pc::MachineConfig live;
+    live.virtual_time = false;
+    build(live);
+    pc::Vga& vga = m().vga();
+    m().poll();
+    EXPECT_EQ(vga.next_wake(), pc::kNever);
+    m().ports().read(0x3DA);
+    EXPECT_EQ(vga.next_wake(), vga.next_event());
+    std::this_thread::sleep_for(std::chrono::nanoseconds(2 * pc::Vga::kFramePeriod));
+    m().poll();
+    EXPECT_EQ(vga.next_wake(), pc::kNever);
+
+    bios_set_mode(0x13);
+    std::vector<std::uint8_t> frame(64000, 5);
+    const pc::Nanoseconds before = m().clock().now();
+    video_write(0, frame.data(), 64000);  // 8 ms at 8 MB/s
+    pc_wait_event();
+    EXPECT_GE(m().clock().now() - before, 8 * pc::kMillisecond);
 }
 
 TEST_F(VgaTest, TextAndGraphicsViewsDoNotOverlap) {
