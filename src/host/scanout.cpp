@@ -2,6 +2,10 @@
 
 #include <algorithm>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "data/font_8x14.h"
 #include "pc/mouse.h"
 #include "pc/vga.h"
@@ -70,10 +74,59 @@ class PixelTarget {
     Unit* at(int x, int y) { return pixels_ + static_cast<std::size_t>(y) * pitch_ + x; }
     static void put(Unit*& pixel, Colour c) { *pixel++ = c; }
 
-  private:
+  protected:
     PixelLayout layout_;
     std::uint32_t* pixels_;
     std::size_t pitch_;
+};
+
+// 32-bit pixels drawn `Factor` times as wide and stretched to `out_height` rows (nearest
+// neighbour). Each row is drawn into a small buffer, then copied whole to every output
+// row that shows it: host surfaces are shared with the display server, and whole-row
+// copies into them cost far less than pixel-by-pixel stores.
+template <int Factor>
+class StretchedTarget : public PixelTarget {
+  public:
+    StretchedTarget(const PixelLayout& layout, std::uint32_t* pixels, std::size_t pitch,
+                    int out_height)
+        : PixelTarget(layout, pixels, pitch), out_height_(out_height) {}
+    ~StretchedTarget() { flush(); }
+    void resize(int width, int height) {
+        in_height_ = height;
+        row_.resize(static_cast<std::size_t>(width) * Factor);
+    }
+    // Called once per row, at its start.
+    Unit* at(int x, int y) {
+        flush();
+        pending_row_ = y;
+        return row_.data() + static_cast<std::size_t>(x) * Factor;
+    }
+    static void put(Unit*& pixel, Colour c) {
+        for (int k = 0; k < Factor; ++k) {
+            *pixel++ = c;
+        }
+    }
+
+  private:
+    // The output rows y with y * in_height / out_height == row.
+    int first_output_row(int row) const {
+        return (row * out_height_ + in_height_ - 1) / in_height_;
+    }
+    void flush() {
+        if (pending_row_ < 0) {
+            return;
+        }
+        const int end = std::min(out_height_, first_output_row(pending_row_ + 1));
+        for (int y = first_output_row(pending_row_); y < end; ++y) {
+            std::copy(row_.begin(), row_.end(), pixels_ + static_cast<std::size_t>(y) * pitch_);
+        }
+        pending_row_ = -1;
+    }
+
+    int out_height_;
+    int in_height_ = 1;
+    int pending_row_ = -1;
+    std::vector<std::uint32_t> row_;
 };
 
 constexpr int kTextColumns = 80, kTextRows = 25, kCellWidth = 8, kCellHeight = 14;
@@ -197,6 +250,43 @@ void render_scanout(const pc::Vga& vga, const pc::Mouse* mouse, pc::Nanoseconds 
     render(vga, mouse, now, target);
 }
 
+bool render_scanout_stretched(const pc::Vga& vga, const PixelLayout& layout, std::uint32_t* pixels,
+                              std::size_t pitch, int out_width, int out_height) {
+    if (vga.mode() == pc::Vga::Mode::text) {
+        return false;
+    }
+    int width = 0, height = 0;
+    scanout_size(vga, width, height);
+    if (out_height < height || out_width % width != 0) {
+        return false;
+    }
+    switch (out_width / width) {
+        case 1: {
+            StretchedTarget<1> target(layout, pixels, pitch, out_height);
+            render_graphics(vga, width, height, target);
+            break;
+        }
+        case 2: {
+            StretchedTarget<2> target(layout, pixels, pitch, out_height);
+            render_graphics(vga, width, height, target);
+            break;
+        }
+        case 3: {
+            StretchedTarget<3> target(layout, pixels, pitch, out_height);
+            render_graphics(vga, width, height, target);
+            break;
+        }
+        case 4: {
+            StretchedTarget<4> target(layout, pixels, pitch, out_height);
+            render_graphics(vga, width, height, target);
+            break;
+        }
+        default:
+            return false;
+    }
+    return true;
+}
+
 void stretch_picture(const Picture& in, int width, int height, Picture& out) {
     out.width = width;
     out.height = height;
@@ -222,16 +312,48 @@ void stretch_picture(const Picture& in, int width, int height, Picture& out) {
     }
 }
 
+namespace {
+
+// One output row from one source row, each source pixel repeated `factor` times.
+void repeat_pixels(const std::uint32_t* in, int in_width, int factor, std::uint32_t* out) {
+    if (factor == 1) {
+        std::copy_n(in, in_width, out);
+        return;
+    }
+    int x = 0;
+#if defined(__SSE2__)
+    if (factor == 2) {
+        for (; x + 4 <= in_width; x += 4) {
+            const __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + x));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * x),
+                             _mm_unpacklo_epi32(four, four));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * x + 4),
+                             _mm_unpackhi_epi32(four, four));
+        }
+    }
+#endif
+    for (; x < in_width; ++x) {
+        std::fill_n(out + static_cast<std::ptrdiff_t>(x) * factor, factor, in[x]);
+    }
+}
+
+}  // namespace
+
 void stretch_pixels(const std::uint32_t* in, int in_width, int in_height, std::size_t in_pitch,
                     std::uint32_t* out, int out_width, int out_height, std::size_t out_pitch) {
     if (in_width <= 0 || in_height <= 0 || out_width <= 0 || out_height <= 0) {
         return;
     }
+    // Whole multiples of the width (the usual window sizes) repeat pixels; other widths
+    // look each one up.
+    const int factor = out_width % in_width == 0 ? out_width / in_width : 0;
     thread_local std::vector<std::uint32_t> source_x;
-    source_x.resize(static_cast<std::size_t>(out_width));
-    for (int x = 0; x < out_width; ++x) {
-        source_x[static_cast<std::size_t>(x)] =
-            static_cast<std::uint32_t>(static_cast<std::int64_t>(x) * in_width / out_width);
+    if (factor == 0) {
+        source_x.resize(static_cast<std::size_t>(out_width));
+        for (int x = 0; x < out_width; ++x) {
+            source_x[static_cast<std::size_t>(x)] =
+                static_cast<std::uint32_t>(static_cast<std::int64_t>(x) * in_width / out_width);
+        }
     }
     int previous_y = -1;
     for (int y = 0; y < out_height; ++y) {
@@ -243,6 +365,10 @@ void stretch_pixels(const std::uint32_t* in, int in_width, int in_height, std::s
         }
         previous_y = sy;
         const std::uint32_t* source = in + static_cast<std::size_t>(sy) * in_pitch;
+        if (factor != 0) {
+            repeat_pixels(source, in_width, factor, row);
+            continue;
+        }
         for (int x = 0; x < out_width; ++x) {
             row[x] = source[source_x[static_cast<std::size_t>(x)]];
         }

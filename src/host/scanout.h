@@ -48,6 +48,12 @@ void scanout_size(const pc::Vga& vga, int& width, int& height);
 void render_scanout(const pc::Vga& vga, const pc::Mouse* mouse, pc::Nanoseconds now,
                     const PixelLayout& layout, std::uint32_t* pixels, std::size_t pitch);
 
+// A graphics mode drawn straight at `out_width` x `out_height` (nearest neighbour, as
+// stretch_pixels would make it) when that is at least the mode's height and 1 to 4 times
+// its width; false, with nothing drawn, otherwise and in text mode.
+bool render_scanout_stretched(const pc::Vga& vga, const PixelLayout& layout, std::uint32_t* pixels,
+                              std::size_t pitch, int out_width, int out_height);
+
 // Nearest-neighbour stretch to `width` x `height`.
 void stretch_picture(const Picture& in, int width, int height, Picture& out);
 

@@ -193,10 +193,8 @@ std::unique_ptr<Window> Window::create(int scale, bool fullscreen, std::string& 
         SDL_DestroyRenderer(window->renderer_);
         window->renderer_ = nullptr;
         const SDL_Surface* surface = SDL_GetWindowSurface(window->window_);
-        if (surface != nullptr && surface->format->BytesPerPixel == 4 &&
-            packed_rgb_format(surface->format->format) != 0) {
-            window->surface_format_ = surface->format->format;
-        } else {
+        if (surface == nullptr || surface->format->BytesPerPixel != 4 ||
+            packed_rgb_format(surface->format->format) == 0) {
             window->renderer_ = SDL_CreateRenderer(window->window_, -1, SDL_RENDERER_SOFTWARE);
             if (window->renderer_ == nullptr) {
                 error = std::string("cannot open a window (") + SDL_GetError() + ")";
@@ -442,7 +440,7 @@ void Window::present(pc::Machine& machine, bool picture_changed) {
     if (renderer_ != nullptr) {
         present_texture(machine, picture_changed);
     } else {
-        present_surface(machine, picture_changed);
+        present_surface(machine);
     }
 }
 
@@ -494,42 +492,20 @@ void Window::present_texture(pc::Machine& machine, bool picture_changed) {
     log_presentation();
 }
 
-void Window::present_surface(pc::Machine& machine, bool picture_changed) {
+void Window::present_surface(pc::Machine& machine) {
     // The surface is made again after a resize; SDL hands out the current one.
     SDL_Surface* surface = SDL_GetWindowSurface(window_);
     if (surface == nullptr || surface->format->BytesPerPixel != 4) {
         return;
     }
-    if (surface->format->format != surface_format_ || layout_.opaque != surface->format->Amask ||
-        picture_.empty()) {
-        surface_format_ = surface->format->format;
-        layout_ = {surface->format->Rshift, surface->format->Gshift, surface->format->Bshift,
-                   surface->format->Amask};
-        picture_changed = true;
-    }
-    pc::Vga& vga = machine.vga();
-    const pc::Nanoseconds time = machine.clock().now();
-    int width = 0, height = 0;
-    scanout_size(vga, width, height);
-    if (picture_changed || picture_width_ != width || picture_height_ != height) {
-        picture_width_ = width;
-        picture_height_ = height;
-        picture_.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
-        render_scanout(vga, machine.config().mouse ? &machine.mouse() : nullptr, time, layout_,
-                       picture_.data(), static_cast<std::size_t>(width));
-        if (present_log_ != nullptr) {
-            picture_lit_ = lit_pixels(picture_.data(), static_cast<std::size_t>(width), width,
-                                      height, layout_);
-        }
-        presented_changes_ = vga.change_count();
-        presented_phase_ = blink_phase(time);
-    }
+    layout_ = {surface->format->Rshift, surface->format->Gshift, surface->format->Bshift,
+               surface->format->Amask};
     const PictureBox box = picture_box(surface->w, surface->h);
-    const bool whole = dirty_;
-    dirty_ = false;
     if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) {
         return;
     }
+    const bool whole = dirty_;
+    dirty_ = false;
     if (whole) {
         // Black borders: only the parts the picture does not cover.
         const SDL_Rect borders[4] = {
@@ -543,19 +519,39 @@ void Window::present_surface(pc::Machine& machine, bool picture_changed) {
             }
         }
     }
+    // Graphics modes are drawn straight at the window's size; text (and sizes that are no
+    // whole multiple of the mode's width) at the mode's size, then stretched.
+    pc::Vga& vga = machine.vga();
+    const pc::Nanoseconds time = machine.clock().now();
     const auto pitch = static_cast<std::size_t>(surface->pitch) / sizeof(std::uint32_t);
-    auto* pixels = static_cast<std::uint32_t*>(surface->pixels);
-    stretch_pixels(picture_.data(), width, height, static_cast<std::size_t>(width),
-                   pixels + static_cast<std::size_t>(box.y) * pitch + box.x, box.width, box.height,
-                   pitch);
+    std::uint32_t* const shown = static_cast<std::uint32_t*>(surface->pixels) +
+                                 static_cast<std::size_t>(box.y) * pitch +
+                                 static_cast<std::size_t>(box.x);
+    int width = 0, height = 0;
+    scanout_size(vga, width, height);
+    if (!render_scanout_stretched(vga, layout_, shown, pitch, box.width, box.height)) {
+        picture_.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+        render_scanout(vga, machine.config().mouse ? &machine.mouse() : nullptr, time, layout_,
+                       picture_.data(), static_cast<std::size_t>(width));
+        stretch_pixels(picture_.data(), width, height, static_cast<std::size_t>(width), shown,
+                       box.width, box.height, pitch);
+    }
+    if (present_log_ != nullptr && box.width > 0 && box.height > 0) {
+        // Counted at the mode's own size, as the texture path counts them.
+        picture_lit_ = lit_pixels(shown, pitch, box.width, box.height, layout_) *
+                       static_cast<std::size_t>(width * height) /
+                       static_cast<std::size_t>(box.width * box.height);
+    }
+    presented_changes_ = vga.change_count();
+    presented_phase_ = blink_phase(time);
     if (SDL_MUSTLOCK(surface)) {
         SDL_UnlockSurface(surface);
     }
     if (whole) {
         SDL_UpdateWindowSurface(window_);
     } else {
-        const SDL_Rect shown{box.x, box.y, box.width, box.height};
-        SDL_UpdateWindowSurfaceRects(window_, &shown, 1);
+        const SDL_Rect picture{box.x, box.y, box.width, box.height};
+        SDL_UpdateWindowSurfaceRects(window_, &picture, 1);
     }
     log_presentation();
 }

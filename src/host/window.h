@@ -60,7 +60,8 @@ class Window {
     void output_size(int& width, int& height) const;
     void present(pc::Machine& machine, bool picture_changed);
     void present_texture(pc::Machine& machine, bool picture_changed);
-    void present_surface(pc::Machine& machine, bool picture_changed);
+    // Draws the whole picture again: it is called only when it changed or was exposed.
+    void present_surface(pc::Machine& machine);
     void log_presentation();
 
     SDL_Window* window_ = nullptr;
@@ -69,9 +70,7 @@ class Window {
     // draw a texture into the same surface with a slower general stretch).
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* texture_ = nullptr;
-    std::vector<std::uint32_t> picture_;  // the scan-out at its own size, for the surface
-    int picture_width_ = 0, picture_height_ = 0;
-    std::uint32_t surface_format_ = 0;
+    std::vector<std::uint32_t> picture_;  // text at its own size, before the stretch
     std::uint32_t texture_format_ = 0;
     PixelLayout layout_;
     int texture_width_ = 0, texture_height_ = 0;

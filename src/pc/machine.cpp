@@ -223,7 +223,7 @@ void Machine::Devices::run_to(Machine& machine, Nanoseconds target) {
     step_limit = kNever;
     if (virtual_clock)
         clock->wait_until(target);
-    advance_to(virtual_clock ? clock->now() : std::max(target, clock->now()));
+    advance_to(virtual_clock ? clock->now() : target);
     machine.deliver_interrupts();
 }
 
@@ -235,8 +235,9 @@ void Machine::poll() {
         advance_devices();
         return;
     }
-    d.run_to(*this, d.clock->now());
+    // One reading of a live clock serves the whole poll: reading it is not free.
     const Nanoseconds now = d.clock->now();
+    d.run_to(*this, now);
     if (host_ && (!d.host_polled || now - d.last_host_poll >= kHostPollInterval))
         poll_host(now);
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "data/font_8x14.h"
 #include "pc/vga.h"
 #include "support/machine_fixture.h"
@@ -60,6 +62,54 @@ TEST_F(Scanout, VbeLinesStartAtDisplayStartPlusLinePitch) {
     ASSERT_EQ(picture.height, 400);
     EXPECT_EQ(pixel(picture, 10, 300)[0], 255);
     EXPECT_EQ(pixel(picture, 11, 300)[0], 0);
+}
+
+// The window draws graphics modes straight at its size: the same picture as drawing at
+// the mode's size and stretching, including long VBE lines that wrap round video memory.
+// Sizes it cannot draw directly are refused with nothing written.
+TEST_F(Scanout, StretchedGraphicsMatchTheStretchedScanOut) {
+    pc::Vga& vga = machine().vga();
+    const host::PixelLayout layout;
+    for (const int mode : {0x13, 0x100}) {
+        if (mode == 0x13) {
+            vga.set_mode(0x13);
+        } else if (!vga.set_vbe_mode(0x100) || !vga.set_scan_line_pixels(800)) {
+            continue;
+        }
+        for (int i = 0; i < 256; ++i) {
+            set_dac(static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(i % 64),
+                    static_cast<std::uint8_t>(i / 4), static_cast<std::uint8_t>(63 - i % 64));
+        }
+        std::uint32_t seed = 7;
+        for (std::uint32_t i = 0; i < pc::Vga::kVideoMemorySize; ++i) {
+            seed = seed * 1103515245u + 12345u;
+            vga.video_memory()[i] = static_cast<std::uint8_t>(seed >> 16);
+        }
+        int width = 0, height = 0;
+        host::scanout_size(vga, width, height);
+        std::vector<std::uint32_t> native(static_cast<std::size_t>(width * height));
+        host::render_scanout(vga, nullptr, 0, layout, native.data(),
+                             static_cast<std::size_t>(width));
+        struct Size {
+            int width, height;
+            bool drawn;
+        };
+        for (const Size size :
+             {Size{640, 480, true}, Size{1280, 960, true}, Size{1920, 1440, mode == 0x100},
+              Size{800, 600, false}, Size{640, 240, mode == 0x13}}) {
+            const std::size_t pitch = static_cast<std::size_t>(size.width) + 8;
+            std::vector<std::uint32_t> direct(pitch * static_cast<std::size_t>(size.height), 1);
+            std::vector<std::uint32_t> stretched = direct;
+            const bool drawn = host::render_scanout_stretched(vga, layout, direct.data(), pitch,
+                                                              size.width, size.height);
+            ASSERT_EQ(drawn, size.drawn) << mode << " at " << size.width << "x" << size.height;
+            if (drawn) {
+                host::stretch_pixels(native.data(), width, height, static_cast<std::size_t>(width),
+                                     stretched.data(), size.width, size.height, pitch);
+            }
+            EXPECT_TRUE(direct == stretched) << mode << " at " << size.width << "x" << size.height;
+        }
+    }
 }
 
 TEST_F(Scanout, TextCellsUseTheFontAttributesBlinkAndCursor) {
@@ -123,8 +173,9 @@ TEST(Stretch, PixelsIntoASurfaceMatchNearestNeighbour) {
     struct Case {
         int in_width, in_height, out_width, out_height;
     };
-    for (const Case c : {Case{320, 200, 640, 480}, Case{640, 350, 800, 600},
-                         Case{640, 400, 320, 240}, Case{3, 2, 7, 5}}) {
+    for (const Case c :
+         {Case{320, 200, 640, 480}, Case{320, 200, 1280, 960}, Case{640, 400, 640, 480},
+          Case{640, 350, 800, 600}, Case{640, 400, 320, 240}, Case{3, 2, 7, 5}, Case{3, 2, 6, 5}}) {
         const std::size_t in_pitch = static_cast<std::size_t>(c.in_width) + 3;
         std::vector<std::uint32_t> in(in_pitch * static_cast<std::size_t>(c.in_height));
         for (std::size_t i = 0; i < in.size(); ++i) {
