@@ -53,6 +53,26 @@ inline void climb_vectors(std::uint8_t* P, int first, int last, VectorRule vecto
     }
 }
 
+// `sink` with each row computed in whole vectors, then one by one for the row's last
+// bytes. A row's values come from the rows above it, which are not yet stored.
+template <class B, typename VectorRule, typename Rule>
+inline void sink_vectors(std::uint8_t* P, int first, int last, VectorRule vector_rule, Rule rule) {
+    std::uint8_t row[kRow];
+    for (int q_end = last; q_end >= first; q_end -= kRow) {
+        const int q = q_end - kRow + 1 > first ? q_end - kRow + 1 : first;
+        const int n = q_end - q + 1;
+        const std::uint8_t* const s = P + q - kRow;
+        int k = 0;
+        for (; k + B::kWidth <= n; k += B::kWidth) {
+            B::store(row + k, vector_rule(s + k));
+        }
+        for (; k < n; ++k) {
+            row[k] = rule(s + k);
+        }
+        copy_bytes(P + q, row, n);
+    }
+}
+
 #endif
 
 }  // namespace flames

@@ -24,6 +24,7 @@ using flames::less_one;
 using flames::rise;
 using flames::rise_vectors;
 using flames::sink;
+using flames::sink_vectors;
 #if defined(__x86_64__)
 using byte_vectors::decay4;
 using byte_vectors::decay4_low_byte;
@@ -196,6 +197,40 @@ void side_fast(std::uint8_t* P) {
         });
 }
 
+// "Water" (the upper half rises as "Up Slow" does, the lower half falls as a plain average
+// of the row above) and "Water Subtle" (the same with sums modulo 256, over a lower half
+// one row further down).
+template <class B, bool kSubtle>
+void water_vectors(std::uint8_t* P) {
+    rise_four<B, kSubtle, -1>(P, kRiseFirst, kWaterRiseLast);
+    const int first = (kSubtle ? 32319 : 32002) + kRow;
+    const int last = (kSubtle ? 64636 : 64319) + kRow;
+    sink_vectors<B>(
+        P, first, last,
+        [](const std::uint8_t* s) {
+            const auto a = B::load(s - kRow + 1), b = B::load(s), c = B::load(s + 1),
+                       d = B::load(s - kRow);
+            if constexpr (kSubtle) {
+                return B::shift_right_2(B::add(B::add(a, b), B::add(c, d)));
+            } else {
+                return quarter<B>(half_sum<B>(a, b), half_sum<B>(c, d));
+            }
+        },
+        [](const std::uint8_t* s) { return water_fall<kSubtle>(s); });
+}
+
+// "Skyline": (a + 2b + c + 3) div 4 is ceil((ceil((a + c) / 2) + b) / 2), two byte
+// averages rounding up.
+template <class B>
+void skyline_vectors(std::uint8_t* P) {
+    const int q = rise_vectors<B>(P, kRiseFirst, kRiseLast, [](const std::uint8_t* s) {
+        return minus_one<B>(B::avg_up(B::avg_up(B::load(s - 1), B::load(s + 1)), B::load(s)));
+    });
+    rise(P, q, kRiseLast, [](const std::uint8_t* s) {
+        return decay(static_cast<std::uint16_t>(sum16(s[-1], s[0], s[0], s[1]) + 3));
+    });
+}
+
 // Runs `kernel` on the working picture in SSE2, or in AVX2 where the processor has it.
 template <void (*kSse2)(std::uint8_t*), void (*kAvx2)(std::uint8_t*)>
 void run_on_picture() {
@@ -203,6 +238,7 @@ void run_on_picture() {
 }
 #endif
 
+#if !defined(__x86_64__)
 void water() {
     std::uint8_t* const P = work_picture;
     rise(P, kRiseFirst, kWaterRiseLast, [](const std::uint8_t* s) { return decay(up_sum(s)); });
@@ -224,6 +260,7 @@ void skyline() {
         return decay(static_cast<std::uint16_t>(sum16(s[-1], s[0], s[0], s[1]) + 3));
     });
 }
+#endif
 
 void weird() {
     rise(work_picture, kRiseFirst, kRiseLast, [](const std::uint8_t* s) {
@@ -318,6 +355,17 @@ void flame_right_fast() {
     });
 }
 #endif
+#if defined(__x86_64__)
+void flame_water() {
+    run_on_picture<water_vectors<Sse2, false>, water_vectors<Avx2, false>>();
+}
+void flame_water_subtle() {
+    run_on_picture<water_vectors<Sse2, true>, water_vectors<Avx2, true>>();
+}
+void flame_skyline() {
+    run_on_picture<skyline_vectors<Sse2>, skyline_vectors<Avx2>>();
+}
+#else
 void flame_water() {
     vector_level::run_best<water>();
 }
@@ -327,6 +375,7 @@ void flame_water_subtle() {
 void flame_skyline() {
     vector_level::run_best<skyline>();
 }
+#endif
 void flame_weird() {
     vector_level::run_best<weird>();
 }
