@@ -65,6 +65,7 @@ struct Sse2 {
 // Clang will not pass AVX2 vectors through functions compiled without AVX2, which is how
 // these kernels are written: its builds run the SSE2 kernels only.
 using Avx2 = Sse2;
+using Avx512 = Sse2;
 #else
 #define MORVANE_AVX2 __attribute__((target("avx2")))
 struct Avx2 {
@@ -106,6 +107,47 @@ struct Avx2 {
     }
 };
 #undef MORVANE_AVX2
+
+#define MORVANE_AVX512 __attribute__((target("avx512f,avx512bw")))
+struct Avx512 {
+    using V = __m512i;
+    static constexpr int kWidth = 64;
+    MORVANE_AVX512 static V load(const std::uint8_t* at) { return _mm512_loadu_si512(at); }
+    MORVANE_AVX512 static void store(std::uint8_t* at, V v) { _mm512_storeu_si512(at, v); }
+    MORVANE_AVX512 static V splat(std::uint8_t b) { return _mm512_set1_epi8(static_cast<char>(b)); }
+    MORVANE_AVX512 static V add(V a, V b) { return _mm512_add_epi8(a, b); }
+    MORVANE_AVX512 static V sub(V a, V b) { return _mm512_sub_epi8(a, b); }
+    MORVANE_AVX512 static V sub_sat(V a, V b) { return _mm512_subs_epu8(a, b); }
+    MORVANE_AVX512 static V avg_up(V a, V b) { return _mm512_avg_epu8(a, b); }
+    MORVANE_AVX512 static V and_(V a, V b) { return _mm512_and_si512(a, b); }
+    // ~a & b as a ternary-logic table (GCC 12's _mm512_andnot_si512 warns).
+    MORVANE_AVX512 static V and_not(V a, V b) { return _mm512_ternarylogic_epi32(a, b, b, 0x0C); }
+    MORVANE_AVX512 static V or_(V a, V b) { return _mm512_or_si512(a, b); }
+    MORVANE_AVX512 static V xor_(V a, V b) { return _mm512_xor_si512(a, b); }
+    MORVANE_AVX512 static V shift_right_2(V a) {
+        return _mm512_and_si512(_mm512_srli_epi16(a, 2), splat(0x3F));
+    }
+    MORVANE_AVX512 static V splat16(std::uint16_t w) {
+        return _mm512_set1_epi16(static_cast<short>(w));
+    }
+    MORVANE_AVX512 static V add16(V a, V b) { return _mm512_add_epi16(a, b); }
+    MORVANE_AVX512 static V sub_sat16(V a, V b) { return _mm512_subs_epu16(a, b); }
+    template <int kBits>
+    MORVANE_AVX512 static V shift_right16(V a) {
+        return _mm512_srli_epi16(a, kBits);
+    }
+    template <int kBits>
+    MORVANE_AVX512 static V shift_left16(V a) {
+        return _mm512_slli_epi16(a, kBits);
+    }
+    // Lane 0 takes lane 31 of `before` (index 63 of the pair), lane i lane i - 1 of `v`.
+    MORVANE_AVX512 static V shift_in16(V before, V v) {
+        const V from = _mm512_set_epi16(30, 29, 28, 27, 26, 25, 24, 23, 22, 21, 20, 19, 18, 17, 16,
+                                        15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0, 63);
+        return _mm512_permutex2var_epi16(v, from, before);
+    }
+};
+#undef MORVANE_AVX512
 #endif
 
 // (a + b) div 2 and (a + b) mod 2 of every byte pair.

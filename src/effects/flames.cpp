@@ -47,7 +47,7 @@ constexpr int kWaterRiseLast = 32957 - kRow;
 inline std::uint16_t sum16(std::uint8_t a, std::uint8_t b, std::uint8_t c, std::uint8_t d) {
     return static_cast<std::uint16_t>(a + b + c + d);
 }
-inline std::uint16_t up_sum(const std::uint8_t* s) {
+[[maybe_unused]] inline std::uint16_t up_sum(const std::uint8_t* s) {
     return static_cast<std::uint16_t>(s[-1] + s[0] + s[1] + s[kRow]);
 }
 [[maybe_unused]] inline std::uint16_t left_sum(const std::uint8_t* s) {
@@ -231,10 +231,13 @@ void skyline_vectors(std::uint8_t* P) {
     });
 }
 
-// Runs `kernel` on the working picture in SSE2, or in AVX2 where the processor has it.
-template <void (*kSse2)(std::uint8_t*), void (*kAvx2)(std::uint8_t*)>
+// Runs a kernel on the working picture in SSE2, or in AVX2 or AVX-512 where the processor
+// has it. The flames that climb row by row stay at AVX2: each row reads the row beneath it
+// just stored, one byte off, and wider stores only make those reads wait longer.
+template <void (*kSse2)(std::uint8_t*), void (*kAvx2)(std::uint8_t*),
+          void (*kAvx512)(std::uint8_t*)>
 void run_on_picture() {
-    vector_level::run_either<kSse2, kAvx2>(work_picture);
+    vector_level::run_widest<kSse2, kAvx2, kAvx512>(work_picture);
 }
 #endif
 
@@ -287,34 +290,35 @@ void fade() {
 // Each flame runs in the AVX2 build where the processor has it.
 #if defined(__x86_64__)
 using byte_vectors::Avx2;
+using byte_vectors::Avx512;
 using byte_vectors::Sse2;
 
 void flame_up_slow() {
-    run_on_picture<up<Sse2, false>, up<Avx2, false>>();
+    run_on_picture<up<Sse2, false>, up<Avx2, false>, up<Avx512, false>>();
 }
 void flame_up_subtle() {
-    run_on_picture<up<Sse2, true>, up<Avx2, true>>();
+    run_on_picture<up<Sse2, true>, up<Avx2, true>, up<Avx512, true>>();
 }
 void flame_slow_left() {
-    run_on_picture<left<Sse2, false>, left<Avx2, false>>();
+    run_on_picture<left<Sse2, false>, left<Avx2, false>, left<Avx512, false>>();
 }
 void flame_left_subtle() {
-    run_on_picture<left<Sse2, true>, left<Avx2, true>>();
+    run_on_picture<left<Sse2, true>, left<Avx2, true>, left<Avx512, true>>();
 }
 void flame_right_slow() {
-    run_on_picture<drift<Sse2, false>, drift<Avx2, false>>();
+    run_on_picture<drift<Sse2, false>, drift<Avx2, false>, drift<Avx512, false>>();
 }
 void flame_right_subtle() {
-    run_on_picture<drift<Sse2, true>, drift<Avx2, true>>();
+    run_on_picture<drift<Sse2, true>, drift<Avx2, true>, drift<Avx512, true>>();
 }
 void flame_up_fast() {
-    run_on_picture<up_fast<Sse2>, up_fast<Avx2>>();
+    vector_level::run_either<up_fast<Sse2>, up_fast<Avx2>>(work_picture);
 }
 void flame_left_fast() {
-    run_on_picture<side_fast<Sse2, 1>, side_fast<Avx2, 1>>();
+    vector_level::run_either<side_fast<Sse2, 1>, side_fast<Avx2, 1>>(work_picture);
 }
 void flame_right_fast() {
-    run_on_picture<side_fast<Sse2, -1>, side_fast<Avx2, -1>>();
+    vector_level::run_either<side_fast<Sse2, -1>, side_fast<Avx2, -1>>(work_picture);
 }
 #else
 void flame_up_slow() {
@@ -357,13 +361,15 @@ void flame_right_fast() {
 #endif
 #if defined(__x86_64__)
 void flame_water() {
-    run_on_picture<water_vectors<Sse2, false>, water_vectors<Avx2, false>>();
+    run_on_picture<water_vectors<Sse2, false>, water_vectors<Avx2, false>,
+                   water_vectors<Avx512, false>>();
 }
 void flame_water_subtle() {
-    run_on_picture<water_vectors<Sse2, true>, water_vectors<Avx2, true>>();
+    run_on_picture<water_vectors<Sse2, true>, water_vectors<Avx2, true>,
+                   water_vectors<Avx512, true>>();
 }
 void flame_skyline() {
-    run_on_picture<skyline_vectors<Sse2>, skyline_vectors<Avx2>>();
+    run_on_picture<skyline_vectors<Sse2>, skyline_vectors<Avx2>, skyline_vectors<Avx512>>();
 }
 #else
 void flame_water() {

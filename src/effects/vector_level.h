@@ -12,10 +12,19 @@ bool avx2_active();
 // Turns the AVX2 builds off (false) or back on where the processor has them (true), so tests
 // can check both builds against the same references.
 void allow_avx2(bool allowed);
+// The same for the kernels that also have an AVX-512 build (512-bit byte and word
+// operations); it is used only while the AVX2 builds are.
+bool avx512_active();
+void allow_avx512(bool allowed);
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 template <auto kKernel, typename... Args>
 __attribute__((target("avx2"), flatten)) void run_avx2(Args... arguments) {
+    kKernel(arguments...);
+}
+
+template <auto kKernel, typename... Args>
+__attribute__((target("avx2,avx512f,avx512bw"), flatten)) void run_avx512(Args... arguments) {
     kKernel(arguments...);
 }
 
@@ -43,6 +52,16 @@ void run_either(Args... arguments) {
         run_avx2<kWide>(arguments...);
     } else {
         kBaseline(arguments...);
+    }
+}
+
+// `run_either` with a third kernel written for AVX-512, where the processor has it.
+template <auto kBaseline, auto kWide, auto kWidest, typename... Args>
+void run_widest(Args... arguments) {
+    if (kWideKernels && avx512_active()) {
+        run_avx512<kWidest>(arguments...);
+    } else {
+        run_either<kBaseline, kWide>(arguments...);
     }
 }
 #else

@@ -195,13 +195,15 @@ TEST_F(FlamesTest, ZeroPictureStaysZero) {
 
 // Every kernel against its reference, byte for byte, over many frames of random pictures
 // that are partly re-randomised between frames (as a wave would draw into them), in the
-// baseline build and in the AVX2 build where the processor has one. The spare bytes after
-// the picture must stay untouched.
+// baseline build and in the AVX2 and AVX-512 builds where the processor has them. The
+// spare bytes after the picture must stay untouched.
 TEST_F(FlamesTest, EveryFlameMatchesItsPositionTableByteForByte) {
-    for (const bool wide : {false, true}) {
-        vector_level::allow_avx2(wide);
+    for (const int level : {0, 1, 2}) {
+        vector_level::allow_avx2(level >= 1);
+        vector_level::allow_avx512(level >= 2);
+        const char* const build[] = {" (baseline)", " (AVX2)", " (AVX-512)"};
         for (int i = 0; i < 15; ++i) {
-            SCOPED_TRACE(std::string(flame_table[i].name) + (wide ? " (AVX2)" : " (baseline)"));
+            SCOPED_TRACE(std::string(flame_table[i].name) + build[level]);
             std::mt19937 random(1234 + i);
             Picture expected(kPictureSize);
             for (auto& byte : expected) {
@@ -229,6 +231,7 @@ TEST_F(FlamesTest, EveryFlameMatchesItsPositionTableByteForByte) {
         }
     }
     vector_level::allow_avx2(true);
+    vector_level::allow_avx512(true);
 }
 
 TEST_F(FlamesTest, UpSlowSpreadsASinglePixelIntoTheRowsAbove) {
