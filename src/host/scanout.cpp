@@ -1,12 +1,14 @@
 #include "host/scanout.h"
 
 #include <algorithm>
+#include <optional>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
 #include "data/font_8x14.h"
+#include "host/pixel_rows.h"
 #include "pc/mouse.h"
 #include "pc/vga.h"
 
@@ -54,6 +56,13 @@ class RgbTarget {
         *pixel++ = c.g;
         *pixel++ = c.b;
     }
+    void prepare(const Colour*) {}
+    void put_row(Unit*& pixel, const std::uint8_t* indices, std::uint32_t count,
+                 const Colour* colours) {
+        for (std::uint32_t x = 0; x < count; ++x) {
+            put(pixel, colours[indices[x]]);
+        }
+    }
 
   private:
     Picture& picture_;
@@ -73,12 +82,42 @@ class PixelTarget {
     }
     Unit* at(int x, int y) { return pixels_ + static_cast<std::size_t>(y) * pitch_ + x; }
     static void put(Unit*& pixel, Colour c) { *pixel++ = c; }
+    // The 256 colours of a graphics mode, before its rows.
+    void prepare(const Colour* colours) { table_.emplace(colours); }
+    void put_row(Unit*& pixel, const std::uint8_t* indices, std::uint32_t count, const Colour*) {
+        table_->convert(indices, static_cast<int>(count), pixel);
+        pixel += count;
+    }
 
   protected:
     PixelLayout layout_;
     std::uint32_t* pixels_;
     std::size_t pitch_;
+    std::optional<IndexedColours> table_;
 };
+
+// One output row from one source row, each source pixel repeated `factor` times.
+void repeat_pixels(const std::uint32_t* in, int in_width, int factor, std::uint32_t* out) {
+    if (factor == 1) {
+        std::copy_n(in, in_width, out);
+        return;
+    }
+    int x = 0;
+#if defined(__SSE2__)
+    if (factor == 2) {
+        for (; x + 4 <= in_width; x += 4) {
+            const __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + x));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * x),
+                             _mm_unpacklo_epi32(four, four));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * x + 4),
+                             _mm_unpackhi_epi32(four, four));
+        }
+    }
+#endif
+    for (; x < in_width; ++x) {
+        std::fill_n(out + static_cast<std::ptrdiff_t>(x) * factor, factor, in[x]);
+    }
+}
 
 // 32-bit pixels drawn `Factor` times as wide and stretched to `out_height` rows (nearest
 // neighbour). Each row is drawn into a small buffer, then copied whole to every output
@@ -106,6 +145,17 @@ class StretchedTarget : public PixelTarget {
             *pixel++ = c;
         }
     }
+    void put_row(Unit*& pixel, const std::uint8_t* indices, std::uint32_t count,
+                 const Colour* colours) {
+        if constexpr (Factor == 1) {
+            PixelTarget::put_row(pixel, indices, count, colours);
+        } else {
+            converted_.resize(count);
+            table_->convert(indices, static_cast<int>(count), converted_.data());
+            repeat_pixels(converted_.data(), static_cast<int>(count), Factor, pixel);
+            pixel += static_cast<std::size_t>(count) * Factor;
+        }
+    }
 
   private:
     // The output rows y with y * in_height / out_height == row.
@@ -127,6 +177,7 @@ class StretchedTarget : public PixelTarget {
     int in_height_ = 1;
     int pending_row_ = -1;
     std::vector<std::uint32_t> row_;
+    std::vector<std::uint32_t> converted_;  // a part of a row at the mode's width
 };
 
 constexpr int kTextColumns = 80, kTextRows = 25, kCellWidth = 8, kCellHeight = 14;
@@ -178,6 +229,7 @@ void render_graphics(const pc::Vga& vga, int width, int height, Target& out) {
     for (int i = 0; i < 256; ++i) {
         colours[i] = out.colour(dac_colour(vga, static_cast<std::uint8_t>(i)));
     }
+    out.prepare(colours);
     const std::uint8_t* memory = vga.video_memory();
     std::uint32_t pitch = vga.bytes_per_scan_line();
     if (pitch == 0) {
@@ -191,12 +243,8 @@ void render_graphics(const pc::Vga& vga, int width, int height, Target& out) {
             (vga.display_start() + static_cast<std::uint32_t>(y) * pitch) %
             pc::Vga::kVideoMemorySize;
         const std::uint32_t before_wrap = std::min(row_length, pc::Vga::kVideoMemorySize - address);
-        for (std::uint32_t x = 0; x < before_wrap; ++x) {
-            Target::put(pixel, colours[memory[address + x]]);
-        }
-        for (std::uint32_t x = before_wrap; x < row_length; ++x) {
-            Target::put(pixel, colours[memory[x - before_wrap]]);
-        }
+        out.put_row(pixel, memory + address, before_wrap, colours);
+        out.put_row(pixel, memory, row_length - before_wrap, colours);
     }
 }
 
@@ -311,33 +359,6 @@ void stretch_picture(const Picture& in, int width, int height, Picture& out) {
         }
     }
 }
-
-namespace {
-
-// One output row from one source row, each source pixel repeated `factor` times.
-void repeat_pixels(const std::uint32_t* in, int in_width, int factor, std::uint32_t* out) {
-    if (factor == 1) {
-        std::copy_n(in, in_width, out);
-        return;
-    }
-    int x = 0;
-#if defined(__SSE2__)
-    if (factor == 2) {
-        for (; x + 4 <= in_width; x += 4) {
-            const __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + x));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * x),
-                             _mm_unpacklo_epi32(four, four));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * x + 4),
-                             _mm_unpackhi_epi32(four, four));
-        }
-    }
-#endif
-    for (; x < in_width; ++x) {
-        std::fill_n(out + static_cast<std::ptrdiff_t>(x) * factor, factor, in[x]);
-    }
-}
-
-}  // namespace
 
 void stretch_pixels(const std::uint32_t* in, int in_width, int in_height, std::size_t in_pitch,
                     std::uint32_t* out, int out_width, int out_height, std::size_t out_pitch) {
