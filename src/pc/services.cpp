@@ -246,12 +246,7 @@ void pc_poll() {
 }
 
 void pc_wait_event() {
-    pc::Machine& m = pc::machine();
-    if (m.clock().is_virtual()) {
-        m.poll();
-        return;
-    }
-    m.idle();
+    pc::machine().idle();
 }
 
 std::FILE* dos_fopen(const char* name, const char* mode) {

@@ -52,8 +52,9 @@ std::int64_t time_of_day();
 // A poll point for code that loops without touching hardware (busy loops).
 void pc_poll();
 // A poll point for a loop that waits for the hardware (a block, an interrupt, a key): a live
-// machine sleeps until its next device event or host deadline instead of spinning. Under
-// virtual time the same as pc_poll.
+// machine sleeps until its next device event or host deadline instead of spinning; virtual
+// time jumps to the next device event (at most a millisecond) instead of crawling there a
+// quantum at a time.
 void pc_wait_event();
 
 // DOS files, search, environment, memory.
