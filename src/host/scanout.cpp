@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <type_traits>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -308,27 +309,23 @@ bool render_scanout_stretched(const pc::Vga& vga, const PixelLayout& layout, std
     if (out_height < height || out_width % width != 0) {
         return false;
     }
+    const auto draw = [&](auto factor) {
+        StretchedTarget<decltype(factor)::value> target(layout, pixels, pitch, out_height);
+        render_graphics(vga, width, height, target);
+    };
     switch (out_width / width) {
-        case 1: {
-            StretchedTarget<1> target(layout, pixels, pitch, out_height);
-            render_graphics(vga, width, height, target);
+        case 1:
+            draw(std::integral_constant<int, 1>{});
             break;
-        }
-        case 2: {
-            StretchedTarget<2> target(layout, pixels, pitch, out_height);
-            render_graphics(vga, width, height, target);
+        case 2:
+            draw(std::integral_constant<int, 2>{});
             break;
-        }
-        case 3: {
-            StretchedTarget<3> target(layout, pixels, pitch, out_height);
-            render_graphics(vga, width, height, target);
+        case 3:
+            draw(std::integral_constant<int, 3>{});
             break;
-        }
-        case 4: {
-            StretchedTarget<4> target(layout, pixels, pitch, out_height);
-            render_graphics(vga, width, height, target);
+        case 4:
+            draw(std::integral_constant<int, 4>{});
             break;
-        }
         default:
             return false;
     }
