@@ -21,6 +21,7 @@ CdAudioPath::CdAudioPath(const pc::AnalogueInputs& inputs, SpeakerSink* speakers
       resampler_([this](float* out, std::size_t frames) { pull(out, frames); }) {}
 
 void CdAudioPath::cd_audio(const float* frames, std::size_t count) {
+    quiet_catch_ups_ = 0;
     if (taken_ > 0 && taken_ * 2 >= fifo_.size() / 2) {
         fifo_.erase(fifo_.begin(), fifo_.begin() + static_cast<std::ptrdiff_t>(taken_ * 2));
         taken_ = 0;
@@ -48,6 +49,13 @@ void CdAudioPath::read(float* out, std::size_t frames, std::uint32_t rate) {
     }
     backlog_sum_ += card_backlog();
     ++reads_;
+    // A drive that has given nothing since the card twice caught up with it (the delay's
+    // silence has run through the conversion since) is heard as silence without converting
+    // it; the delay stands ready for its next play.
+    if (quiet_catch_ups_ >= 2) {
+        std::fill(out, out + frames * 2, 0.0f);
+        return;
+    }
     // The drive frames this read covers (and one more the conversion may look at).
     const std::size_t needed =
         static_cast<std::size_t>(std::uint64_t{frames} * pc::kCdSampleRate / rate) + 1;
@@ -82,6 +90,7 @@ void CdAudioPath::pull(float* out, std::size_t frames) {
     if (have < frames) {
         fifo_.assign(kCardDelayFrames * 2, 0.0f);
         taken_ = 0;
+        ++quiet_catch_ups_;
     }
 }
 

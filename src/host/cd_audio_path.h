@@ -48,6 +48,7 @@ class CdAudioPath : public pc::CdAudioSink, public pc::AnalogueSource {
     std::size_t taken_ = 0;
     std::vector<float> scaled_;
     Resampler resampler_;
+    int quiet_catch_ups_ = 0;  // times the card caught up since the drive last gave audio
     std::uint64_t backlog_sum_ = 0, reads_ = 0;
 };
 

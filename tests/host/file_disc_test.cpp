@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cmath>
 #include <vector>
 
@@ -211,6 +213,26 @@ TEST(CdAudioPath, ACardThatWasNotListeningHearsThePresent) {
     for (int i = 0; i < 60; ++i)
         path.cd_audio(block.data(), 1000);
     EXPECT_LE(path.card_backlog(), 44100u);
+}
+
+// A drive that stays silent is heard as silence (at any rate, converted or not), and its
+// next play reaches the card exactly a delay later, however the card read meanwhile.
+TEST(CdAudioPath, AfterASilenceThePlayComesExactlyADelayLater) {
+    pc::AnalogueInputs inputs;
+    host::CdAudioPath path(inputs, nullptr);
+    const std::size_t delay = host::CdAudioPath::kCardDelayFrames;
+    std::vector<float> out(2 * 4000, -1.0f);
+    for (int i = 0; i < 20; ++i) {
+        path.read(out.data(), 300, i % 2 == 0 ? 44100 : 22050);
+        ASSERT_EQ(std::count(out.begin(), out.begin() + 600, 0.0f), 600) << "read " << i;
+    }
+    const std::vector<float> block(2 * 100, 0.5f);
+    path.cd_audio(block.data(), 100);
+    path.read(out.data(), delay + 150, 44100);
+    EXPECT_EQ(out[2 * (delay - 1)], 0.0f);
+    EXPECT_EQ(out[2 * delay], 0.5f);
+    EXPECT_EQ(out[2 * (delay + 99)], 0.5f);
+    EXPECT_EQ(out[2 * (delay + 100)], 0.0f);
 }
 
 TEST(CdAudioPath, ACardThatCatchesUpHearsSilenceAndTheDelayStartsAgain) {
