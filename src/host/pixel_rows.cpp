@@ -57,11 +57,8 @@ IndexedColours::IndexedColours(const std::uint32_t* colours, bool allow_wide) {
 }
 
 void IndexedColours::convert(const std::uint8_t* indices, int count, std::uint32_t* out) const {
-    if (wide_ && count >= kWideRowMinimum) {
-        convert_wide(indices, count, out);
-        return;
-    }
-    for (int i = 0; i < count; ++i) {
+    const int done = wide_ && count >= kWideRowMinimum ? convert_wide(indices, count, out) : 0;
+    for (int i = done; i < count; ++i) {
         out[i] = colours_[indices[i]];
     }
 }
@@ -69,7 +66,7 @@ void IndexedColours::convert(const std::uint8_t* indices, int count, std::uint32
 #if defined(MORVANE_WIDE_ROWS)
 // A byte permute over two registers looks up 128 entries of a plane; the index's top bit
 // picks which half's result is kept.
-__attribute__((target("avx512f,avx512bw,avx512vbmi"))) void IndexedColours::convert_wide(
+__attribute__((target("avx512f,avx512bw,avx512vbmi"))) int IndexedColours::convert_wide(
     const std::uint8_t* indices, int count, std::uint32_t* out) const {
     __m512i table[4][4];
 #pragma GCC unroll 4
@@ -95,16 +92,11 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) void IndexedColours::conv
         store_sixteen<2>(bytes[0], bytes[1], bytes[2], bytes[3], out + i + 32);
         store_sixteen<3>(bytes[0], bytes[1], bytes[2], bytes[3], out + i + 48);
     }
-    for (; i < count; ++i) {
-        out[i] = colours_[indices[i]];
-    }
+    return i;
 }
 #else
-void IndexedColours::convert_wide(const std::uint8_t* indices, int count,
-                                  std::uint32_t* out) const {
-    for (int i = 0; i < count; ++i) {
-        out[i] = colours_[indices[i]];
-    }
+int IndexedColours::convert_wide(const std::uint8_t*, int, std::uint32_t*) const {
+    return 0;
 }
 #endif
 

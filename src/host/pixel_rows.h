@@ -17,7 +17,8 @@ class IndexedColours {
     bool wide() const { return wide_; }
 
   private:
-    void convert_wide(const std::uint8_t* indices, int count, std::uint32_t* out) const;
+    // Converts whole groups of 64 pixels; returns how many pixels it did.
+    int convert_wide(const std::uint8_t* indices, int count, std::uint32_t* out) const;
 
     std::uint32_t colours_[256];
     alignas(64) std::uint8_t planes_[4][256];  // byte b of every colour, b = 0..3

@@ -141,11 +141,6 @@ class StretchedTarget : public PixelTarget {
         pending_row_ = y;
         return row_.data() + static_cast<std::size_t>(x) * Factor;
     }
-    static void put(Unit*& pixel, Colour c) {
-        for (int k = 0; k < Factor; ++k) {
-            *pixel++ = c;
-        }
-    }
     void put_row(Unit*& pixel, const std::uint8_t* indices, std::uint32_t count,
                  const Colour* colours) {
         if constexpr (Factor == 1) {
