@@ -12,6 +12,15 @@ constexpr std::size_t kCardSlackFrames = 2048;
 // At most one second waits for a card that does not read at all.
 constexpr std::size_t kCardBacklogLimit = pc::kCdSampleRate;
 
+// Silent frames at the end of `count` stereo frames.
+std::size_t silent_tail(const float* frames, std::size_t count) {
+    std::size_t silent = 0;
+    while (silent < count && frames[2 * (count - 1 - silent)] == 0.0f &&
+           frames[2 * (count - 1 - silent) + 1] == 0.0f)
+        ++silent;
+    return silent;
+}
+
 }  // namespace
 
 CdAudioPath::CdAudioPath(const pc::AnalogueInputs& inputs, SpeakerSink* speakers)
@@ -27,6 +36,8 @@ void CdAudioPath::cd_audio(const float* frames, std::size_t count) {
         taken_ = 0;
     }
     fifo_.insert(fifo_.end(), frames, frames + count * 2);
+    const std::size_t silent = silent_tail(frames, count);
+    silent_tail_ = silent == count ? silent_tail_ + count : silent;
     if (card_backlog() > kCardBacklogLimit)
         drop(card_backlog() - kCardDelayFrames);
     if (speakers_ == nullptr)
@@ -61,10 +72,21 @@ void CdAudioPath::read(float* out, std::size_t frames, std::uint32_t rate) {
         static_cast<std::size_t>(std::uint64_t{frames} * pc::kCdSampleRate / rate) + 1;
     if (card_backlog() > needed + kCardDelayFrames + kCardSlackFrames)
         drop(card_backlog() - needed - kCardDelayFrames);
-    if (rate == pc::kCdSampleRate)
+    if (rate == pc::kCdSampleRate) {
         pull(out, frames);
-    else
-        resampler_.read(out, frames, pc::kCdSampleRate, rate);
+        return;
+    }
+    // Only silence waits and the conversion has been given silence for longer than it
+    // looks back: what it would make is silence. The drive frames move on all the same.
+    if (silent_tail_ >= card_backlog() && converted_silence_ >= resampler_.settle_frames()) {
+        std::fill(out, out + frames * 2, 0.0f);
+        const std::uint64_t owed = std::uint64_t{frames} * pc::kCdSampleRate + quiet_remainder_;
+        quiet_remainder_ = owed % rate;
+        take(nullptr, static_cast<std::size_t>(owed / rate));
+        return;
+    }
+    quiet_remainder_ = 0;
+    resampler_.read(out, frames, pc::kCdSampleRate, rate);
 }
 
 double CdAudioPath::mean_card_backlog_ms() const {
@@ -82,14 +104,24 @@ void CdAudioPath::drop(std::size_t frames) {
 // Frames for the card in the order the drive played them. When the card catches up with
 // the drive (the drive was held up), it hears silence and the delay starts again.
 void CdAudioPath::pull(float* out, std::size_t frames) {
+    take(out, frames);
+    const std::size_t silent = silent_tail(out, frames);
+    converted_silence_ =
+        silent == frames ? std::max(converted_silence_, converted_silence_ + frames) : silent;
+}
+
+void CdAudioPath::take(float* out, std::size_t frames) {
     const std::size_t have = std::min(frames, card_backlog());
-    const float* from = fifo_.data() + taken_ * 2;
-    std::copy(from, from + have * 2, out);
-    std::fill(out + have * 2, out + frames * 2, 0.0f);
+    if (out != nullptr) {
+        const float* from = fifo_.data() + taken_ * 2;
+        std::copy(from, from + have * 2, out);
+        std::fill(out + have * 2, out + frames * 2, 0.0f);
+    }
     taken_ += have;
     if (have < frames) {
         fifo_.assign(kCardDelayFrames * 2, 0.0f);
         taken_ = 0;
+        silent_tail_ = kCardDelayFrames;
         ++quiet_catch_ups_;
     }
 }

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 #include "host/resampler.h"
@@ -40,6 +41,8 @@ class CdAudioPath : public pc::CdAudioSink, public pc::AnalogueSource {
 
   private:
     void pull(float* out, std::size_t frames);
+    // Moves on by `frames` for the card; `out` (may be null) receives them.
+    void take(float* out, std::size_t frames);
     void drop(std::size_t frames);
 
     const pc::AnalogueInputs& inputs_;
@@ -49,6 +52,11 @@ class CdAudioPath : public pc::CdAudioSink, public pc::AnalogueSource {
     std::vector<float> scaled_;
     Resampler resampler_;
     int quiet_catch_ups_ = 0;  // times the card caught up since the drive last gave audio
+    // Silent frames at the end of what the drive gave, and of what the conversion was given
+    // (its history starts silent).
+    std::size_t silent_tail_ = kCardDelayFrames;
+    std::size_t converted_silence_ = std::numeric_limits<std::size_t>::max();
+    std::uint64_t quiet_remainder_ = 0;  // drive frames owed times the card's rate
     std::uint64_t backlog_sum_ = 0, reads_ = 0;
 };
 

@@ -30,6 +30,14 @@ void Resampler::reset() {
     input_begin_ = input_end_ = 0;
 }
 
+std::size_t Resampler::settle_frames() const {
+    const std::size_t pending = input_end_ - input_begin_;
+    if (state_ == nullptr)
+        return pending;
+    // The filter reaches twice its latency around each output; its memory holds as much.
+    return pending + 4 * static_cast<std::size_t>(speex_resampler_get_input_latency(state_)) + 8;
+}
+
 bool Resampler::prepare(std::uint32_t input_rate, std::uint32_t output_rate) {
     if (state_ == nullptr) {
         int error = 0;

@@ -28,6 +28,9 @@ class Resampler {
     void read(float* out, std::size_t frames, std::uint32_t input_rate, std::uint32_t output_rate);
     // Forgets the history (after a seek).
     void reset();
+    // Input frames of silence it must have been given last for its output to be silence
+    // (the filter's reach and what it pulled but has not used).
+    std::size_t settle_frames() const;
 
   private:
     bool prepare(std::uint32_t input_rate, std::uint32_t output_rate);

@@ -235,6 +235,35 @@ TEST(CdAudioPath, AfterASilenceThePlayComesExactlyADelayLater) {
     EXPECT_EQ(out[2 * (delay + 100)], 0.0f);
 }
 
+// Silence from a running drive is heard as silence without converting it; the play after
+// it comes when it would have come through the conversion.
+TEST(CdAudioPath, SilenceFromARunningDriveKeepsThePlayOnTime) {
+    const auto first_loud = [](float quiet) {
+        pc::AnalogueInputs inputs;
+        host::CdAudioPath path(inputs, nullptr);
+        const std::vector<float> silence(2 * 441, quiet), play(2 * 441, 0.5f);
+        std::vector<float> out(2 * 221);
+        std::size_t heard = 0;
+        for (int step = 0; step < 400; ++step) {
+            path.cd_audio(step < 300 ? silence.data() : play.data(), 441);
+            const std::size_t frames = step % 3 == 0 ? 221 : 220;  // 22,050 Hz, 10 ms a step
+            path.read(out.data(), frames, 22050);
+            for (std::size_t f = 0; f < frames; ++f) {
+                if (out[2 * f] > 0.25f)
+                    return heard + f;
+                const bool before_play = step < 300;
+                if (quiet == 0.0f && before_play && (out[2 * f] != 0.0f || out[2 * f + 1] != 0.0f))
+                    ADD_FAILURE() << "not silent at " << heard + f;
+            }
+            heard += frames;
+        }
+        return heard;
+    };
+    const std::size_t expected = 300 * 22050 / 100 + host::CdAudioPath::kCardDelayFrames / 2;
+    EXPECT_NEAR(static_cast<double>(first_loud(1e-9f)), static_cast<double>(expected), 4.0);
+    EXPECT_EQ(first_loud(0.0f), first_loud(1e-9f));
+}
+
 TEST(CdAudioPath, ACardThatCatchesUpHearsSilenceAndTheDelayStartsAgain) {
     pc::AnalogueInputs inputs;
     host::CdAudioPath path(inputs, nullptr);
