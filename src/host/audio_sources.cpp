@@ -16,6 +16,9 @@ namespace {
 constexpr std::uint32_t kCaptureRate = 48000;
 constexpr int kCaptureBufferFrames = 256;         // ~5 ms at 48 kHz
 constexpr std::size_t kFileBlockSamples = 32768;  // read from a file at once
+// A file is converted this many frames ahead: the card reads a few frames at a time, and
+// the converter's cost is mostly per call.
+constexpr std::size_t kConvertedAheadFrames = 256;
 
 bool init_audio() {
     if (SDL_WasInit(SDL_INIT_AUDIO) != 0) {
@@ -51,7 +54,8 @@ void ToneSource::read(float* out, std::size_t frames, std::uint32_t rate) {
 // ----- FileSource -----
 
 FileSource::FileSource()
-    : resampler_([this](float* out, std::size_t frames) { pull(out, frames); }) {}
+    : resampler_([this](float* out, std::size_t frames) { pull(out, frames); }),
+      converted_(kConvertedAheadFrames * 2) {}
 
 FileSource::~FileSource() {
     if (file_ != nullptr) {
@@ -134,6 +138,8 @@ void FileSource::read(float* out, std::size_t frames, std::uint32_t rate) {
         std::fill(out, out + frames * 2, 0.0f);
         return;
     }
+    if (rate != output_rate_)
+        converted_begin_ = converted_end_ = 0;  // converted for another rate
     if (clock_ != nullptr) {
         const std::uint64_t now = clock_->now();
         if (!started_ || rate != output_rate_) {
@@ -141,7 +147,6 @@ void FileSource::read(float* out, std::size_t frames, std::uint32_t rate) {
             started_ = true;
             start_time_ = now;
             delivered_ = 0;
-            output_rate_ = rate;
         } else {
             // Where the file should be by now, less what this read will deliver.
             const std::uint64_t due =
@@ -149,14 +154,36 @@ void FileSource::read(float* out, std::size_t frames, std::uint32_t rate) {
             const std::uint64_t slack = rate / 10;
             if (due > delivered_ + frames + slack && (!ended_ || block_begin_ < block_end_)) {
                 const std::uint64_t missed = due - delivered_ - frames;
-                skip_file_frames(missed * file_rate_ / rate);
-                resampler_.reset();
+                const std::size_t ahead = converted_end_ - converted_begin_;
+                if (missed <= ahead) {
+                    converted_begin_ += static_cast<std::size_t>(missed);
+                } else {
+                    converted_begin_ = converted_end_ = 0;
+                    skip_file_frames((missed - ahead) * file_rate_ / rate);
+                    resampler_.reset();
+                }
                 delivered_ += missed;
             }
         }
     }
-    resampler_.read(out, frames, file_rate_, rate);
+    output_rate_ = rate;
     delivered_ += frames;
+    while (frames > 0) {
+        if (converted_begin_ == converted_end_) {
+            if (frames >= kConvertedAheadFrames) {
+                resampler_.read(out, frames, file_rate_, rate);
+                return;
+            }
+            resampler_.read(converted_.data(), kConvertedAheadFrames, file_rate_, rate);
+            converted_begin_ = 0;
+            converted_end_ = kConvertedAheadFrames;
+        }
+        const std::size_t n = std::min(frames, converted_end_ - converted_begin_);
+        const float* from = converted_.data() + converted_begin_ * 2;
+        out = std::copy(from, from + n * 2, out);
+        converted_begin_ += n;
+        frames -= n;
+    }
 }
 
 // ----- FrameRing -----

@@ -60,6 +60,10 @@ class FileSource : public pc::AnalogueSource {
     std::uint32_t output_rate_ = 0;
     bool ended_ = false;  // the file has nothing more to read
     Resampler resampler_;
+    // Frames converted ahead at `output_rate_`; [converted_begin_, converted_end_) not yet
+    // delivered.
+    std::vector<float> converted_;
+    std::size_t converted_begin_ = 0, converted_end_ = 0;
 };
 
 // Lock-free single-producer/single-consumer ring of stereo float frames.
