@@ -62,6 +62,8 @@ void Pic::raise(int irq) {
 }
 
 int Pic::next_deliverable() const {
+    if ((request_[0] | request_[1]) == 0)
+        return -1;  // the usual case, asked at every poll
     for (int level = 0; level < 8; ++level) {
         const std::uint8_t bit = static_cast<std::uint8_t>(1u << level);
         if (in_service_[0] & bit)

@@ -26,6 +26,8 @@ constexpr std::uint16_t kMixerIndex = 0x4, kMixerData = 0x5, kReset = 0x6, kRead
 constexpr std::uint64_t kMaxLostFrames = 1 << 16;
 // Frames generated at one go.
 constexpr std::size_t kStageFrames = 1024;
+// Samples the DSP gathers before a DMA transfer.
+constexpr std::uint32_t kDmaBurstUnits = 16;
 
 std::uint8_t to_unsigned8(float value) {
     const float scaled = std::nearbyint(value * 127.0f) + 128.0f;
@@ -279,7 +281,7 @@ void SoundBlaster::write(std::uint16_t port, std::uint8_t value) {
 // DSP
 
 void SoundBlaster::dsp_reset() {
-    advance_to(now());
+    run_to(now(), 1);
     transfer_ = Transfer{};
     session_ = false;
     speaker_on_ = false;
@@ -436,7 +438,7 @@ void SoundBlaster::run_command() {
 void SoundBlaster::start_input(std::uint32_t length, bool auto_init, bool sixteen, int channels,
                                bool is_signed, bool sb16_command) {
     const Nanoseconds t = now();
-    advance_to(t);
+    run_to(t, 1);
     Transfer next;
     next.active = true;
     next.auto_init = auto_init;
@@ -467,7 +469,7 @@ void SoundBlaster::start_input(std::uint32_t length, bool auto_init, bool sixtee
 void SoundBlaster::halt_input() {
     if (!transfer_.active || transfer_.paused)
         return;
-    advance_to(now());
+    run_to(now(), 1);
     transfer_.paused = true;
 }
 
@@ -507,6 +509,10 @@ int SoundBlaster::dma_channel() const {
 }
 
 void SoundBlaster::advance_to(Nanoseconds t) {
+    run_to(t, kDmaBurstUnits);
+}
+
+void SoundBlaster::run_to(Nanoseconds t, std::uint32_t burst) {
     while (transfer_.active && !transfer_.paused) {
         if (transfer_.waiting_dma) {
             if (!dma_.acknowledges(dma_channel()))
@@ -524,7 +530,7 @@ void SoundBlaster::advance_to(Nanoseconds t) {
                                              (transfer_.rate_den * kSecond));
             due = std::min(due, transfer_.length);
         }
-        if (due > transfer_.done)
+        if (due > transfer_.done && (due == transfer_.length || due - transfer_.done >= burst))
             produce(due - transfer_.done);
         if (transfer_.waiting_dma || t < end)
             break;

@@ -58,6 +58,8 @@ class SoundBlaster : public IoDevice, public TimedDevice, public SpeakerMixer {
 
     std::uint8_t read(std::uint16_t port) override;
     void write(std::uint16_t port, std::uint8_t value) override;
+    // Samples move to the DMA channel in bursts of a few, as the DSP's FIFO fills; a block
+    // is always handed over whole at its end.
     void advance_to(Nanoseconds now) override;
     Nanoseconds next_event() const override;
     // The CD and master levels (and the SB16's CD output switches).
@@ -80,6 +82,9 @@ class SoundBlaster : public IoDevice, public TimedDevice, public SpeakerMixer {
     int irq_line() const { return config_.irq == 2 ? 9 : config_.irq; }
 
   private:
+    // Brings the transfer to `t`, moving samples once `burst` of them are due.
+    void run_to(Nanoseconds t, std::uint32_t burst);
+
     struct Transfer {
         bool active = false;
         bool paused = false;
