@@ -7,13 +7,14 @@
 #include <cstdint>
 #include <vector>
 
+#include "host/encoder_module.h"
 #include "pc/analogue.h"
 
 struct SwrContext;
 
 namespace host {
 
-class SoundTrack : public pc::SampleTap {
+class SoundTrack : public pc::SampleTap, public SoundFeed {
   public:
     explicit SoundTrack(std::uint32_t rate);
     ~SoundTrack() override;
@@ -28,9 +29,9 @@ class SoundTrack : public pc::SampleTap {
     std::uint64_t position() const { return base_; }
     // Moves `frames` stereo frames from the front of the track into `out` (silence where
     // nothing was sampled).
-    void take(float* out, std::size_t frames);
+    void take(float* out, std::size_t frames) override;
     // Drains the converter, so that everything sampled so far is in the track.
-    void flush();
+    void flush() override;
     // Machine time of the first sampled frame, or kNever.
     pc::Nanoseconds first_sample_time() const { return first_time_; }
 

@@ -1,70 +1,61 @@
 #include "host/video_encoder.h"
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/channel_layout.h>
-#include <libavutil/imgutils.h>
-#include <libavutil/opt.h>
-#include <libswscale/swscale.h>
-}
+#include <dlfcn.h>
 
-#include <algorithm>
+#include <filesystem>
+#include <system_error>
 #include <vector>
-
-#include "host/sound_track.h"
 
 namespace host {
 namespace {
 
-constexpr int kSoundRate = 48000;
-// Sound is encoded this far behind the frames: the card may still deliver the frames just
-// before the newest picture.
-constexpr std::uint64_t kSoundLagFrames = kSoundRate / 4;
-
-struct Container {
-    const char* extension;
-    const char* muxer;
-    const char* video_codec;
-    const char* audio_codec;
-    int audio_bit_rate;
-};
-
-constexpr Container kContainers[] = {
-    {".mp4", "mp4", "libx264", "aac", 192'000},
-    {".mkv", "matroska", "libx264", "libopus", 160'000},
-    {".webm", "webm", "libvpx-vp9", "libopus", 160'000},
-};
-
-const Container* container_for(const std::string& path) {
-    for (const Container& container : kContainers) {
-        const std::string extension = container.extension;
-        if (path.size() > extension.size() &&
-            path.compare(path.size() - extension.size(), extension.size(), extension) == 0) {
-            return &container;
-        }
+// The places the module is looked for: beside the program (a build tree), where it is
+// installed relative to the program (an installation moved elsewhere), then where it is
+// installed.
+std::vector<std::string> module_paths() {
+    std::vector<std::string> paths;
+    std::error_code failed;
+    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", failed);
+    if (!failed) {
+        const std::filesystem::path directory = program.parent_path();
+        paths.push_back((directory / kEncoderModuleFile).string());
+        paths.push_back((directory / MORVANE_MODULE_DIR_FROM_BIN / kEncoderModuleFile).string());
     }
-    return nullptr;
+    paths.push_back(std::string(MORVANE_MODULE_DIR) + "/" + kEncoderModuleFile);
+    return paths;
 }
 
-std::string av_error_text(int code) {
-    char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(code, text, sizeof text);
-    return text;
+// The module's entry point, loaded once and kept for the rest of the run; null with `error`
+// set when there is none.
+CreateEncoder load_module(std::string& error) {
+    static CreateEncoder create = nullptr;
+    static std::string failure;
+    static bool tried = false;
+    if (!tried) {
+        tried = true;
+        for (const std::string& path : module_paths()) {
+            if (!std::filesystem::exists(path))
+                continue;
+            void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+            if (module == nullptr) {
+                failure = dlerror();
+                break;
+            }
+            create = reinterpret_cast<CreateEncoder>(dlsym(module, kEncoderModuleEntry));
+            if (create == nullptr)
+                failure = path + ": not a video module of this program";
+            break;
+        }
+        if (create == nullptr && failure.empty())
+            failure = std::string("no ") + kEncoderModuleFile + " beside the program or in " +
+                      MORVANE_MODULE_DIR;
+    }
+    if (create == nullptr)
+        error = "video encoding is not available: " + failure;
+    return create;
 }
 
-struct CodecContextDeleter {
-    void operator()(AVCodecContext* context) const { avcodec_free_context(&context); }
-};
-struct FrameDeleter {
-    void operator()(AVFrame* frame) const { av_frame_free(&frame); }
-};
-struct PacketDeleter {
-    void operator()(AVPacket* packet) const { av_packet_free(&packet); }
-};
-using CodecContextPtr = std::unique_ptr<AVCodecContext, CodecContextDeleter>;
-using FramePtr = std::unique_ptr<AVFrame, FrameDeleter>;
-using PacketPtr = std::unique_ptr<AVPacket, PacketDeleter>;
+const std::string kNoError;
 
 }  // namespace
 
@@ -72,341 +63,47 @@ bool is_encoded_video_path(const std::string& path) {
     return container_for(path) != nullptr;
 }
 
-struct VideoEncoder::State {
-    std::string path;
-    AVFormatContext* format = nullptr;
-    bool header_written = false;
-    CodecContextPtr video;
-    CodecContextPtr audio;
-    AVStream* video_stream = nullptr;
-    AVStream* audio_stream = nullptr;
-    FramePtr picture;
-    FramePtr sound;
-    PacketPtr packet;
-    SwsContext* scaler = nullptr;
-    SoundTrack* track = nullptr;
-    std::uint64_t sound_frames = 0;  // track frames encoded
-    std::vector<float> interleaved;
-    int fps = 30;
-
-    ~State() {
-        sws_freeContext(scaler);
-        if (format != nullptr) {
-            if (format->pb != nullptr && !(format->oformat->flags & AVFMT_NOFILE)) {
-                avio_closep(&format->pb);
-            }
-            avformat_free_context(format);
-        }
-    }
-
-    // Sends `frame` (null: end of stream) and writes every packet the encoder gives back.
-    int encode(AVCodecContext* codec, AVStream* stream, AVFrame* frame) {
-        int result = avcodec_send_frame(codec, frame);
-        while (result >= 0) {
-            result = avcodec_receive_packet(codec, packet.get());
-            if (result == AVERROR(EAGAIN) || result == AVERROR_EOF) {
-                return 0;
-            }
-            if (result < 0) {
-                break;
-            }
-            av_packet_rescale_ts(packet.get(), codec->time_base, stream->time_base);
-            packet->stream_index = stream->index;
-            result = av_interleaved_write_frame(format, packet.get());
-        }
-        return result;
-    }
-};
-
 VideoEncoder::VideoEncoder() = default;
 
 VideoEncoder::~VideoEncoder() {
     close();
 }
 
-bool VideoEncoder::is_open() const {
-    return state_ != nullptr;
-}
-
-bool VideoEncoder::open(const std::string& path, int width, int height, int fps, SoundTrack* sound,
+bool VideoEncoder::open(const std::string& path, int width, int height, int fps, SoundFeed* sound,
                         std::string& error) {
     close();
-    av_log_set_level(AV_LOG_ERROR);  // the libraries' own chatter stays off the terminal
-    const Container* container = container_for(path);
-    if (container == nullptr || width <= 0 || height <= 0 || width % 2 != 0 || height % 2 != 0 ||
-        fps <= 0) {
-        error = "bad video format";
-        return false;
-    }
-    auto state = std::make_unique<State>();
-    state->path = path;
-    state->fps = fps;
-    state->track = sound;
-    state->packet.reset(av_packet_alloc());
-    if (avformat_alloc_output_context2(&state->format, nullptr, container->muxer, path.c_str()) <
-            0 ||
-        state->packet == nullptr) {
-        error = std::string("no ") + container->muxer + " support in this FFmpeg";
-        return false;
-    }
-    AVFormatContext* format = state->format;
-    format->flags |= AVFMT_FLAG_BITEXACT;  // no dates, no random identifiers
-    const bool global_header = (format->oformat->flags & AVFMT_GLOBALHEADER) != 0;
-
-    // Picture.
-    const AVCodec* video_codec = avcodec_find_encoder_by_name(container->video_codec);
-    if (video_codec == nullptr) {
-        error = std::string("no ") + container->video_codec + " encoder in this FFmpeg";
-        return false;
-    }
-    state->video.reset(avcodec_alloc_context3(video_codec));
-    AVCodecContext* video = state->video.get();
-    video->width = width;
-    video->height = height;
-    video->time_base = AVRational{1, fps};
-    video->framerate = AVRational{fps, 1};
-    video->sample_aspect_ratio = AVRational{1, 1};
-    video->pix_fmt = AV_PIX_FMT_YUV420P;
-    video->gop_size = fps * 5;
-    video->color_range = AVCOL_RANGE_MPEG;
-    video->colorspace = AVCOL_SPC_BT709;
-    video->color_primaries = AVCOL_PRI_BT709;
-    video->color_trc = AVCOL_TRC_BT709;
-    video->thread_count = 1;
-    video->flags |= AV_CODEC_FLAG_BITEXACT;
-    if (global_header) {
-        video->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-    }
-    AVDictionary* video_options = nullptr;
-    if (video_codec->id == AV_CODEC_ID_H264) {
-        av_dict_set(&video_options, "preset", "veryfast", 0);
-        av_dict_set(&video_options, "crf", "18", 0);
-    } else {
-        av_dict_set(&video_options, "deadline", "good", 0);
-        av_dict_set(&video_options, "cpu-used", "5", 0);
-        av_dict_set(&video_options, "crf", "30", 0);
-        av_dict_set(&video_options, "row-mt", "0", 0);
-        video->bit_rate = 0;
-    }
-    int result = avcodec_open2(video, video_codec, &video_options);
-    av_dict_free(&video_options);
-    if (result < 0) {
-        error = std::string("cannot start the ") + container->video_codec +
-                " encoder: " + av_error_text(result);
-        return false;
-    }
-    state->video_stream = avformat_new_stream(format, nullptr);
-    if (state->video_stream == nullptr) {
-        error = "out of memory";
-        return false;
-    }
-    state->video_stream->time_base = video->time_base;
-    state->video_stream->avg_frame_rate = video->framerate;
-    avcodec_parameters_from_context(state->video_stream->codecpar, video);
-
-    state->picture.reset(av_frame_alloc());
-    AVFrame* picture = state->picture.get();
-    if (picture != nullptr) {
-        picture->format = video->pix_fmt;
-        picture->width = width;
-        picture->height = height;
-    }
-    if (picture == nullptr || av_frame_get_buffer(picture, 0) < 0) {
-        error = "out of memory";
-        return false;
-    }
-
-    // Sound.
-    if (sound != nullptr) {
-        const AVCodec* audio_codec = avcodec_find_encoder_by_name(container->audio_codec);
-        if (audio_codec == nullptr) {
-            error = std::string("no ") + container->audio_codec + " encoder in this FFmpeg";
+    if (backend_ == nullptr) {
+        const CreateEncoder create = load_module(error);
+        if (create == nullptr)
             return false;
-        }
-        state->audio.reset(avcodec_alloc_context3(audio_codec));
-        AVCodecContext* audio = state->audio.get();
-        audio->sample_rate = kSoundRate;
-        audio->sample_fmt =
-            audio_codec->id == AV_CODEC_ID_AAC ? AV_SAMPLE_FMT_FLTP : AV_SAMPLE_FMT_FLT;
-        av_channel_layout_default(&audio->ch_layout, 2);
-        audio->bit_rate = container->audio_bit_rate;
-        audio->time_base = AVRational{1, kSoundRate};
-        audio->thread_count = 1;
-        audio->flags |= AV_CODEC_FLAG_BITEXACT;
-        if (global_header) {
-            audio->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-        }
-        result = avcodec_open2(audio, audio_codec, nullptr);
-        if (result < 0) {
-            error = std::string("cannot start the ") + container->audio_codec +
-                    " encoder: " + av_error_text(result);
-            return false;
-        }
-        state->audio_stream = avformat_new_stream(format, nullptr);
-        if (state->audio_stream == nullptr) {
-            error = "out of memory";
-            return false;
-        }
-        state->audio_stream->time_base = audio->time_base;
-        avcodec_parameters_from_context(state->audio_stream->codecpar, audio);
-        state->sound.reset(av_frame_alloc());
-        if (state->sound == nullptr) {
-            error = "out of memory";
+        backend_.reset(create(kEncoderInterfaceVersion));
+        if (backend_ == nullptr) {
+            error = std::string("video encoding is not available: ") + kEncoderModuleFile +
+                    " was built for another version of the program";
             return false;
         }
     }
-
-    result = avio_open(&format->pb, path.c_str(), AVIO_FLAG_WRITE);
-    if (result < 0) {
-        error = path + ": " + av_error_text(result);
-        return false;
-    }
-    AVDictionary* muxer_options = nullptr;
-    if (std::string(container->muxer) == "mp4") {
-        av_dict_set(&muxer_options, "movflags", "+faststart", 0);
-    }
-    result = avformat_write_header(format, &muxer_options);
-    av_dict_free(&muxer_options);
-    if (result < 0) {
-        error = path + ": " + av_error_text(result);
-        return false;
-    }
-    state->header_written = true;
-    state_ = std::move(state);
-    frames_ = 0;
-    error_.clear();
-    return true;
+    open_ = backend_->open(path, width, height, fps, sound, error);
+    return open_;
 }
 
 bool VideoEncoder::write_frame(const Picture& picture) {
-    if (state_ == nullptr) {
-        return false;
-    }
-    State& state = *state_;
-    AVFrame* frame = state.picture.get();
-    if (picture.width <= 0 || picture.height <= 0 ||
-        picture.rgb.size() < static_cast<std::size_t>(picture.width) * picture.height * 3) {
-        error_ = "empty picture";
-        return false;
-    }
-    state.scaler = sws_getCachedContext(
-        state.scaler, picture.width, picture.height, AV_PIX_FMT_RGB24, frame->width, frame->height,
-        AV_PIX_FMT_YUV420P, SWS_POINT | SWS_BITEXACT, nullptr, nullptr, nullptr);
-    if (state.scaler == nullptr) {
-        error_ = "cannot scale the picture";
-        return false;
-    }
-    // Full-range RGB to limited-range BT.709, as the stream is tagged.
-    sws_setColorspaceDetails(state.scaler, sws_getCoefficients(SWS_CS_ITU709), 1,
-                             sws_getCoefficients(SWS_CS_ITU709), 0, 0, 1 << 16, 1 << 16);
-    if (av_frame_make_writable(frame) < 0) {
-        error_ = "out of memory";
-        return false;
-    }
-    const std::uint8_t* source[1] = {picture.rgb.data()};
-    const int source_stride[1] = {picture.width * 3};
-    sws_scale(state.scaler, source, source_stride, 0, picture.height, frame->data, frame->linesize);
-    frame->pts = static_cast<std::int64_t>(frames_);
-    const int result = state.encode(state.video.get(), state.video_stream, frame);
-    if (result < 0) {
-        error_ = state.path + ": " + av_error_text(result);
-        return false;
-    }
-    ++frames_;
-    const std::uint64_t shown = frames_ * kSoundRate / static_cast<std::uint64_t>(state.fps);
-    return shown <= kSoundLagFrames || encode_sound_until(shown - kSoundLagFrames, false);
+    return open_ && backend_->write_frame(picture);
 }
 
-bool VideoEncoder::encode_sound_until(std::uint64_t track_frame, bool final) {
-    State& state = *state_;
-    if (state.audio == nullptr) {
-        return true;
-    }
-    AVCodecContext* audio = state.audio.get();
-    const bool small_last = (audio->codec->capabilities & AV_CODEC_CAP_SMALL_LAST_FRAME) != 0;
-    const auto frame_size =
-        static_cast<std::uint64_t>(audio->frame_size > 0 ? audio->frame_size : 1024);
-    while (state.sound_frames < track_frame) {
-        std::uint64_t count = std::min(frame_size, track_frame - state.sound_frames);
-        if (count < frame_size && !final) {
-            break;  // wait for a whole frame
-        }
-        const std::uint64_t real = count;
-        if (count < frame_size && !small_last) {
-            count = frame_size;  // padded with silence
-        }
-        AVFrame* frame = state.sound.get();
-        av_frame_unref(frame);
-        frame->format = audio->sample_fmt;
-        frame->sample_rate = audio->sample_rate;
-        frame->nb_samples = static_cast<int>(count);
-        av_channel_layout_copy(&frame->ch_layout, &audio->ch_layout);
-        if (av_frame_get_buffer(frame, 0) < 0) {
-            error_ = "out of memory";
-            return false;
-        }
-        state.interleaved.assign(count * 2, 0.0f);
-        state.track->take(state.interleaved.data(), static_cast<std::size_t>(real));
-        if (audio->sample_fmt == AV_SAMPLE_FMT_FLTP) {
-            auto* left = reinterpret_cast<float*>(frame->data[0]);
-            auto* right = reinterpret_cast<float*>(frame->data[1]);
-            for (std::uint64_t i = 0; i < count; ++i) {
-                left[i] = state.interleaved[2 * i];
-                right[i] = state.interleaved[2 * i + 1];
-            }
-        } else {
-            std::copy(state.interleaved.begin(), state.interleaved.end(),
-                      reinterpret_cast<float*>(frame->data[0]));
-        }
-        frame->pts = static_cast<std::int64_t>(state.sound_frames);
-        state.sound_frames += real;
-        const int result = state.encode(audio, state.audio_stream, frame);
-        if (result < 0) {
-            error_ = state.path + ": " + av_error_text(result);
-            return false;
-        }
-    }
-    return true;
+std::uint64_t VideoEncoder::frames_written() const {
+    return backend_ != nullptr ? backend_->frames_written() : 0;
 }
 
 bool VideoEncoder::close() {
-    if (state_ == nullptr) {
-        return error_.empty();
-    }
-    State& state = *state_;
-    bool ok = error_.empty();
-    if (state.track != nullptr) {
-        state.track->flush();
-    }
-    if (ok) {
-        ok = encode_sound_until(frames_ * kSoundRate / static_cast<std::uint64_t>(state.fps), true);
-    }
-    for (AVCodecContext* codec : {state.video.get(), state.audio.get()}) {
-        if (codec != nullptr && ok) {
-            AVStream* stream = codec == state.video.get() ? state.video_stream : state.audio_stream;
-            const int result = state.encode(codec, stream, nullptr);
-            if (result < 0) {
-                error_ = state.path + ": " + av_error_text(result);
-                ok = false;
-            }
-        }
-    }
-    if (state.header_written) {
-        const int result = av_write_trailer(state.format);
-        if (result < 0 && ok) {
-            error_ = state.path + ": " + av_error_text(result);
-            ok = false;
-        }
-    }
-    if (state.format->pb != nullptr) {
-        const int result = avio_closep(&state.format->pb);
-        if (result < 0 && ok) {
-            error_ = state.path + ": " + av_error_text(result);
-            ok = false;
-        }
-    }
-    state_.reset();
-    return ok;
+    if (backend_ == nullptr)
+        return true;
+    open_ = false;
+    return backend_->close();
+}
+
+const std::string& VideoEncoder::error() const {
+    return backend_ != nullptr ? backend_->error() : kNoError;
 }
 
 }  // namespace host

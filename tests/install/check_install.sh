@@ -10,6 +10,11 @@ cmake --install "$build_dir" --prefix "$prefix" >/dev/null
 fail() { echo "FAIL: $*" >&2; exit 1; }
 [ -x "$prefix/bin/morvane" ] || fail "no bin/morvane"
 "$prefix/bin/morvane" --version | grep -q "Morvane" || fail "installed morvane does not run"
+# The video module is installed and found by the installed program.
+[ -n "$(find "$prefix" -path '*/morvane/morvane-video.so')" ] || fail "no video module"
+(cd "$prefix" && "$prefix/bin/morvane" --headless --quit-after=1 --record="$prefix/v.mkv" \
+    >/dev/null 2>&1) || fail "installed morvane cannot record video"
+[ -s "$prefix/v.mkv" ] || fail "installed morvane wrote no video"
 page=$prefix/share/man/man6/morvane.6
 [ -f "$page" ] || fail "no man6/morvane.6"
 text=$(MANWIDTH=100 man -l "$page" 2>&1) || fail "man -l failed"
