@@ -95,6 +95,7 @@ void FileSource::pull(float* out, std::size_t frames) {
             if (ended_) {
                 break;
             }
+            block_first_ += block_end_;
             const sf_count_t got =
                 sf_readf_float(file_, block_.data(), static_cast<sf_count_t>(block_frames_));
             block_begin_ = 0;
@@ -119,18 +120,39 @@ void FileSource::pull(float* out, std::size_t frames) {
         done += n;
     }
     std::fill(out + done * 2, out + frames * 2, 0.0f);
+    pulled_ += frames;
 }
 
-void FileSource::skip_file_frames(std::uint64_t file_frames) {
-    const std::size_t buffered = block_end_ - block_begin_;
-    if (file_frames <= buffered) {
-        block_begin_ += static_cast<std::size_t>(file_frames);
-        return;
+std::uint64_t FileSource::next_heard_frame() const {
+    const std::uint64_t lag = resampler_.unused_input();
+    const std::uint64_t ahead =
+        output_rate_ == 0
+            ? 0
+            : std::uint64_t{converted_end_ - converted_begin_} * file_rate_ / output_rate_;
+    return pulled_ > lag + ahead ? pulled_ - lag - ahead : 0;
+}
+
+void FileSource::seek_to(std::uint64_t frame) {
+    if (frame >= block_first_ && frame < block_first_ + block_end_) {
+        block_begin_ = static_cast<std::size_t>(frame - block_first_);
+    } else {
+        block_begin_ = block_end_ = 0;
+        block_first_ = frame;
+        // Past the end (or a file that cannot seek): silence from here.
+        ended_ = sf_seek(file_, static_cast<sf_count_t>(frame), SEEK_SET) < 0;
     }
-    block_begin_ = block_end_ = 0;
-    if (!ended_ && sf_seek(file_, static_cast<sf_count_t>(file_frames - buffered), SEEK_CUR) < 0) {
-        ended_ = true;
-    }
+    pulled_ = frame;
+    resampler_.reset();
+    converted_begin_ = converted_end_ = 0;
+}
+
+void FileSource::restart_at(std::uint64_t frame, std::uint32_t rate) {
+    // The conversion runs in from up to kConvertedAheadFrames output frames before, so that
+    // its filter holds the file's own history at `frame` (not the silence it starts with).
+    const std::uint64_t run_in =
+        std::min<std::uint64_t>(kConvertedAheadFrames, frame * rate / file_rate_);
+    seek_to(frame - run_in * file_rate_ / rate);
+    resampler_.read(converted_.data(), static_cast<std::size_t>(run_in), file_rate_, rate);
 }
 
 void FileSource::read(float* out, std::size_t frames, std::uint32_t rate) {
@@ -138,8 +160,9 @@ void FileSource::read(float* out, std::size_t frames, std::uint32_t rate) {
         std::fill(out, out + frames * 2, 0.0f);
         return;
     }
-    if (rate != output_rate_)
-        converted_begin_ = converted_end_ = 0;  // converted for another rate
+    // A new rate: the conversion starts again from the frame the card hears next.
+    if (output_rate_ != 0 && rate != output_rate_)
+        restart_at(next_heard_frame(), rate);
     if (clock_ != nullptr) {
         const std::uint64_t now = clock_->now();
         if (!started_ || rate != output_rate_) {
@@ -154,14 +177,7 @@ void FileSource::read(float* out, std::size_t frames, std::uint32_t rate) {
             const std::uint64_t slack = rate / 10;
             if (due > delivered_ + frames + slack && (!ended_ || block_begin_ < block_end_)) {
                 const std::uint64_t missed = due - delivered_ - frames;
-                const std::size_t ahead = converted_end_ - converted_begin_;
-                if (missed <= ahead) {
-                    converted_begin_ += static_cast<std::size_t>(missed);
-                } else {
-                    converted_begin_ = converted_end_ = 0;
-                    skip_file_frames((missed - ahead) * file_rate_ / rate);
-                    resampler_.reset();
-                }
+                restart_at(next_heard_frame() + missed * file_rate_ / rate, rate);
                 delivered_ += missed;
             }
         }

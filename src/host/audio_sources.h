@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "host/file_resampler.h"
 #include "host/resampler.h"
 #include "pc/analogue.h"
 
@@ -45,7 +46,13 @@ class FileSource : public pc::AnalogueSource {
   private:
     FileSource();
     void pull(float* out, std::size_t frames);
-    void skip_file_frames(std::uint64_t file_frames);
+    // The file frame the card hears next: what was pulled, less the converter's lag and the
+    // frames converted ahead.
+    std::uint64_t next_heard_frame() const;
+    // Makes `frame` the next frame pulled.
+    void seek_to(std::uint64_t frame);
+    // Starts the conversion at `rate` anew so that its next output is file frame `frame`.
+    void restart_at(std::uint64_t frame, std::uint32_t rate);
 
     sf_private_tag* file_ = nullptr;
     int channels_ = 0;
@@ -53,13 +60,15 @@ class FileSource : public pc::AnalogueSource {
     std::vector<float> block_;  // frames read from the file in one call, all its channels
     std::size_t block_frames_ = 0;
     std::size_t block_begin_ = 0, block_end_ = 0;  // frames not yet delivered
+    std::uint64_t block_first_ = 0;                // file frame of the block's first frame
+    std::uint64_t pulled_ = 0;                     // frames pulled (silence after the end too)
     const pc::Clock* clock_ = nullptr;
     bool started_ = false;
     std::uint64_t start_time_ = 0;
     std::uint64_t delivered_ = 0;  // output frames since the first read
     std::uint32_t output_rate_ = 0;
     bool ended_ = false;  // the file has nothing more to read
-    Resampler resampler_;
+    FileResampler resampler_;
     // Frames converted ahead at `output_rate_`; [converted_begin_, converted_end_) not yet
     // delivered.
     std::vector<float> converted_;

@@ -125,6 +125,41 @@ TEST(FrameRing, KeepsOrderAcrossTheWrapAndRefusesOverflow) {
     }
 }
 
+// A file is heard without the converter's lag and without losing or repeating frames when
+// the card's rate changes: a slow ramp comes out where the frames heard so far say.
+TEST(FileSource, HeardWithoutALagAcrossRateChanges) {
+    TempDirectory dir;
+    const std::string path = (dir.path() / "ramp.wav").string();
+    constexpr int kRate = 44100, kFrames = 10 * kRate;
+    const auto ramp = [](double frame) { return static_cast<float>(frame / kFrames); };
+    SF_INFO info{};
+    info.samplerate = kRate;
+    info.channels = 1;
+    info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+    SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
+    ASSERT_NE(file, nullptr);
+    std::vector<float> samples(kFrames);
+    for (int n = 0; n < kFrames; ++n)
+        samples[static_cast<std::size_t>(n)] = ramp(n);
+    sf_writef_float(file, samples.data(), kFrames);
+    sf_close(file);
+
+    std::string error;
+    auto source = host::FileSource::open(path, nullptr, error);
+    ASSERT_NE(source, nullptr) << error;
+    double heard = 0.0;  // file frames the card has heard
+    std::vector<float> out(2 * 4000);
+    for (const std::uint32_t rate : {45454u, 22050u, 11025u, 48000u, 8000u}) {
+        for (const std::size_t frames : {7u, 256u, 1000u, 3u}) {
+            source->read(out.data(), frames, rate);
+            const double last = heard + static_cast<double>(frames - 1) * kRate / rate;
+            EXPECT_NEAR(out[2 * (frames - 1)], ramp(last), ramp(kRate / 1000.0))
+                << rate << " Hz, " << frames << " frames";
+            heard += static_cast<double>(frames) * kRate / rate;
+        }
+    }
+}
+
 // The file keeps pace with the machine clock: what the card did not listen to is skipped,
 // within the block read from the file and beyond it.
 TEST(FileSource, SkipsWhatTheCardMissed) {
