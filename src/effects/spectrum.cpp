@@ -9,15 +9,10 @@
 #include "audio/audio.h"
 #include "config/settings.h"
 #include "palette/palette_bank.h"
-#include "pc/services.h"
 
 std::uint16_t spectrum_bins[32];
 
 namespace {
-
-constexpr std::uint16_t kPelMask = 0x3C6;
-constexpr std::uint16_t kDacWriteIndex = 0x3C8;
-constexpr std::uint16_t kDacData = 0x3C9;
 
 struct Turns {
     int prev = 128;
@@ -79,13 +74,6 @@ void spectrum_palette() {
         current_palette[3 * j + 2] = source[2];
     }
 
-    // The DAC is loaded as the palette bank loads it: PEL mask open, index before every
-    // colour.
-    outp(kPelMask, 0xFF);
-    for (int c = 0; c < 256; ++c) {
-        outp(kDacWriteIndex, static_cast<std::uint8_t>(c));
-        outp(kDacData, current_palette[3 * c]);
-        outp(kDacData, current_palette[3 * c + 1]);
-        outp(kDacData, current_palette[3 * c + 2]);
-    }
+    // The DAC is loaded as the palette bank loads it.
+    write_dac(current_palette);
 }

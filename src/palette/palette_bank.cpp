@@ -179,12 +179,20 @@ void load_palette(int index) {
         settings.palette = static_cast<std::int16_t>(index % palette_count);
         std::memcpy(current_palette, palette_bank[settings.palette], kPaletteBytes);
     }
-    outp(kPelMask, 0xFF);
+    write_dac(current_palette);
+}
+
+void write_dac(const std::uint8_t* rgb) {
+    // One run of writes: nothing in between looks at a device.
+    PortWrite writes[1 + 256 * 4];
+    std::size_t n = 0;
+    writes[n++] = {kPelMask, 0xFF};
     for (int colour = 0; colour < 256; ++colour) {
-        outp(kDacWriteIndex, static_cast<std::uint8_t>(colour));
+        writes[n++] = {kDacWriteIndex, static_cast<std::uint8_t>(colour)};
         for (int c = 0; c < 3; ++c)
-            outp(kDacData, current_palette[colour * 3 + c]);
+            writes[n++] = {kDacData, rgb[colour * 3 + c]};
     }
+    outp_run(writes, n);
 }
 
 void reset_palette_bank() {

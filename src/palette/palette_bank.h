@@ -30,5 +30,8 @@ void build_palette_bank();
 // index >= 0: palette = index mod palette_count and that slot becomes current; in every
 // case the DAC is then programmed from the current palette.
 void load_palette(int index);
+// Programs the DAC from `rgb` (256 colours) as the bank does: PEL mask open, index before
+// every colour.
+void write_dac(const std::uint8_t* rgb);
 
 void reset_palette_bank();

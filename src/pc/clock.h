@@ -14,6 +14,8 @@ class Clock {
     virtual bool is_virtual() const = 0;
     // A poll point: virtual clocks add their quantum; live clocks read the host clock.
     virtual void tick() = 0;
+    // The time a poll point adds (0 for a live clock).
+    virtual Nanoseconds quantum() const = 0;
     // Move to `when` (virtual: jump; live: sleep until then). Never goes backwards.
     virtual void wait_until(Nanoseconds when) = 0;
 };
@@ -25,6 +27,7 @@ class VirtualClock : public Clock {
     Nanoseconds now() const override { return now_; }
     bool is_virtual() const override { return true; }
     void tick() override { now_ += quantum_; }
+    Nanoseconds quantum() const override { return quantum_; }
     void wait_until(Nanoseconds when) override;
 
   private:
@@ -39,6 +42,7 @@ class LiveClock : public Clock {
     Nanoseconds now() const override;
     bool is_virtual() const override { return false; }
     void tick() override {}
+    Nanoseconds quantum() const override { return 0; }
     void wait_until(Nanoseconds when) override;
 
   private:

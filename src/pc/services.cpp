@@ -48,6 +48,16 @@ void outp(std::uint16_t port, std::uint8_t value) {
     m.poll();
 }
 
+void outp_run(const PortWrite* writes, std::size_t count) {
+    if (count == 0)
+        return;
+    pc::Machine& m = pc::machine();
+    for (std::size_t i = 0; i < count; ++i)
+        m.ports().write(writes[i].port, writes[i].value);
+    m.spend(static_cast<pc::Nanoseconds>(count - 1) * m.clock().quantum());
+    m.poll();
+}
+
 std::uint16_t inpw(std::uint16_t port) {
     pc::Machine& m = pc::machine();
     m.poll();

@@ -2,6 +2,7 @@
 // library's console and clock. They act on the installed machine (machine.h).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -14,6 +15,14 @@ std::uint8_t inp(std::uint16_t port);
 void outp(std::uint16_t port, std::uint8_t value);
 std::uint16_t inpw(std::uint16_t port);
 void outpw(std::uint16_t port, std::uint16_t value);
+// A run of OUT instructions with nothing between them that looks at a device (a palette
+// load): the writes take effect in order, then the time of their poll points passes as bus
+// time does, the device events in it coming at their own times.
+struct PortWrite {
+    std::uint16_t port;
+    std::uint8_t value;
+};
+void outp_run(const PortWrite* writes, std::size_t count);
 void disable();  // CLI
 void enable();   // STI
 
