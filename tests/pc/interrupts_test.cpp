@@ -8,6 +8,7 @@
 #include "pc/pic.h"
 #include "pc/pit.h"
 #include "pc/services.h"
+#include "pc/vga.h"
 #include "support/pc_fixture.h"
 
 namespace {
@@ -142,6 +143,34 @@ TEST_F(InterruptTest, TimerTicksReachAChainedHandlerAndTheBiosCount) {
         m().idle(10 * pc::kMillisecond);
     EXPECT_EQ(own_ticks, 18);
     EXPECT_EQ(bios_ticks(), 136u);
+}
+
+std::vector<pc::Nanoseconds> tick_times;
+void timed_timer(pc::Registers& registers) {
+    tick_times.push_back(pc::machine().clock().now());
+    previous_timer(registers);
+}
+
+// A run of port writes takes the time of as many single writes, and the timer ticks inside
+// it come at their own times, not at its end.
+TEST_F(InterruptTest, ARunOfPortWritesLetsTicksComeAtTheirTimes) {
+    previous_timer = getvect(0x08);
+    setvect(0x08, timed_timer);
+    tick_times.clear();
+    std::vector<PortWrite> writes{{0x3C8, 7}};
+    for (int i = 0; writes.size() < 200'000; ++i)  // 0.4 s of poll points
+        writes.push_back({0x3C9, static_cast<std::uint8_t>(i & 0x3F)});
+    const pc::Nanoseconds start = m().clock().now();
+    outp_run(writes.data(), writes.size());
+    EXPECT_EQ(m().clock().now() - start, writes.size() * m().config().poll_quantum);
+    ASSERT_EQ(tick_times.size(), 7u);
+    for (std::size_t k = 0; k < tick_times.size(); ++k)
+        EXPECT_EQ(tick_times[k], (k + 1) * pc::Pit::kTickPeriod) << k;
+    // The DAC took the writes in order: colour 7 onwards, three components each.
+    const int last = static_cast<int>((writes.size() - 2) & 0x3F);
+    const std::size_t colour = 7 + (writes.size() - 2) / 3;
+    EXPECT_EQ(m().vga().dac()[colour % 256][(writes.size() - 2) % 3], last);
+    setvect(0x08, previous_timer);
 }
 
 TEST_F(InterruptTest, TicksMissedWithInterruptsOffBecomeOneAndKeepThePhase) {
