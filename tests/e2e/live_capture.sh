@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The real capture path: a tone played into a PulseAudio null sink reaches Morvane's line
 # input through the sink's monitor, in the window front end on a virtual X server. Frames
-# drawn from sound show in a snapshot taken three seconds into graphics mode; with the tone
-# stopped the same snapshot is black (the idle messages are emptied by a message file).
+# drawn from sound show in snapshots taken three and six seconds into graphics mode (the
+# later one for a loaded machine, where the start-up's calibrated delay runs long); with the
+# tone stopped the same snapshots are black (the idle messages are emptied by a message file).
 # Usage: live_capture.sh MORVANE_BINARY. Exit 0 pass, 1 fail, 77 skip.
 set -u
 morvane=$(readlink -f "$1")
@@ -33,11 +34,16 @@ snapshot() {
     rm -rf "$work/shots"
     # SDL loads libdbus, which keeps its allocations until the process ends.
     (cd "$work" && DISPLAY=$display ASAN_OPTIONS=detect_leaks=0 timeout 60 "$morvane" -L \
-        -q idle.txt --line=monitor --snap=5 --out=shots --quit-after=6 >/dev/null 2>&1)
+        -q idle.txt --line=monitor --snap=5,8 --out=shots --quit-after=9 >/dev/null 2>&1)
     local code=$?
     [ $code -eq 0 ] || { echo "fail: morvane exited with $code"; exit 1; }
-    [ -f "$work/shots/snap-5.png" ] || { echo "fail: no snapshot"; exit 1; }
-    lit_bytes "$work/shots/snap-5.png"
+    local most=0 shot lit
+    for shot in snap-5 snap-8; do
+        [ -f "$work/shots/$shot.png" ] || { echo "fail: no $shot.png"; exit 1; }
+        lit=$(lit_bytes "$work/shots/$shot.png")
+        [ "$lit" -gt "$most" ] && most=$lit
+    done
+    echo "$most"
 }
 
 printf '\n%.0s' $(seq 19) > "$work/idle.txt"
