@@ -79,17 +79,15 @@ void rotate_columns(const std::uint8_t* W, std::uint8_t* S, int count) {
 }
 
 template <int kStrip>
-void rotate_mirror() {
-    rotate_columns<kStrip>(work_picture, spare_picture, 200);
-    display_show(spare_picture);
+void rotate_mirror(std::uint8_t* S) {
+    rotate_columns<kStrip>(work_picture, S, 200);
 }
 
 // S(t, c) = W(319 - c, 199 - t) and S(160 + t, c) = W(319 - c, 39 + t): a strip of W columns
 // a..a + kStrip - 1 fills S rows 319 - a down to 320 - kStrip - a.
 template <int kStrip>
-void rotate_mirror_2() {
+void rotate_mirror_2(std::uint8_t* S) {
     const std::uint8_t* const W = work_picture;
-    std::uint8_t* const S = spare_picture;
     for_each_strip<kStrip>(200, [&](int c0) {
         const int a = 320 - kStrip - c0;
         std::uint8_t* const to = row_of(S, 319 - a);
@@ -98,16 +96,14 @@ void rotate_mirror_2() {
             transpose_strip<kStrip>(row_of(W, 39 + t0) + a, kRow, to + 160 + t0, -kRow);
         }
     });
-    display_show(S);
 }
 
 // Rows 0-99 as in "90deg rot. mirror"; the lower half is the upper half turned by 180
 // degrees (S[63999 - t] = S[t]). Row 199 - c is row c reversed, built straight from W:
 // positions 0..159 hold W(c, 1..160), positions 160..319 hold W(c, 159 down to 0).
 template <int kStrip>
-void rotate_kaleidoscope() {
+void rotate_kaleidoscope(std::uint8_t* S) {
     const std::uint8_t* const W = work_picture;
-    std::uint8_t* const S = spare_picture;
     rotate_columns<kStrip>(W, S, 100);
     for_each_strip<kStrip>(100, [&](int c0) {
         std::uint8_t* const to = row_of(S, 199 - c0);
@@ -116,7 +112,70 @@ void rotate_kaleidoscope() {
             transpose_strip<kStrip>(row_of(W, 159 - t0) + c0, -kRow, to + 160 + t0, -kRow);
         }
     });
-    display_show(S);
+}
+
+// The pictures the displays show, built from the work picture into S (64,000 bytes), which
+// may be video memory.
+void compose_downwards(std::uint8_t* S) {
+    for (int r = 0; r < kVisibleRows; ++r) {
+        copy_row(S, r, work_picture, kVisibleRows - 1 - r);
+    }
+}
+
+void compose_split_out(std::uint8_t* S) {
+    const std::uint8_t* const W = work_picture;
+    for (int i = 0; i < 100; ++i) {
+        copy_row(S, i, W, 199 - i);
+    }
+    std::memcpy(row_of(S, 100), row_of(W, 100), kRow * 100);
+}
+
+void compose_split_in(std::uint8_t* S) {
+    const std::uint8_t* const W = work_picture;
+    std::memcpy(S, row_of(W, 100), kRow * 100);
+    for (int i = 0; i < 100; ++i) {
+        copy_row(S, 100 + i, W, 199 - i);
+    }
+}
+
+// Rows k and 199 - k are the same: W row 100 + k, its left half mirrored onto the right.
+void compose_kaleidoscope(std::uint8_t* S) {
+    const std::uint8_t* const W = work_picture;
+    for (int k = 0; k < 100; ++k) {
+        const std::uint8_t* from = row_of(W, 100 + k);
+        std::uint8_t* to = row_of(S, k);
+        copy_bytes(to, from, 160);
+        reverse_bytes(to + 160, from, 160);
+        copy_bytes(row_of(S, 199 - k), to, kRow);
+    }
+}
+
+// The rotations run in the AVX2 build, 32 columns a strip, where the processor has it.
+void compose_rotate_mirror(std::uint8_t* S) {
+    vector_level::run_either<rotate_mirror<16>, rotate_mirror<32>>(S);
+}
+
+void compose_rotate_mirror_2(std::uint8_t* S) {
+    vector_level::run_either<rotate_mirror_2<16>, rotate_mirror_2<32>>(S);
+}
+
+void compose_rotate_kaleidoscope(std::uint8_t* S) {
+    vector_level::run_either<rotate_kaleidoscope<16>, rotate_kaleidoscope<32>>(S);
+}
+
+// Mode 13h shows the first 64,000 bytes of the one window, so the picture is built straight
+// into video memory; the VBE screen spans two window positions, so it is built in the spare
+// picture and shown from there.
+void show_composed(void (*compose)(std::uint8_t* S)) {
+    if (settings.vesa == 0) {
+        if (std::uint8_t* const screen = video_window(0, kScreenBytes)) {
+            compose(screen);
+            video_written(kScreenBytes);
+            return;
+        }
+    }
+    compose(spare_picture);
+    display_show(spare_picture);
 }
 
 }  // namespace
@@ -140,56 +199,31 @@ void display_upwards() {
 }
 
 void display_downwards() {
-    for (int r = 0; r < kVisibleRows; ++r) {
-        copy_row(spare_picture, r, work_picture, kVisibleRows - 1 - r);
-    }
-    display_show(spare_picture);
+    show_composed(compose_downwards);
 }
 
 void display_split_out() {
-    const std::uint8_t* const W = work_picture;
-    std::uint8_t* const S = spare_picture;
-    for (int i = 0; i < 100; ++i) {
-        copy_row(S, i, W, 199 - i);
-    }
-    std::memcpy(row_of(S, 100), row_of(W, 100), kRow * 100);
-    display_show(S);
+    show_composed(compose_split_out);
 }
 
 void display_split_in() {
-    const std::uint8_t* const W = work_picture;
-    std::uint8_t* const S = spare_picture;
-    std::memcpy(S, row_of(W, 100), kRow * 100);
-    for (int i = 0; i < 100; ++i) {
-        copy_row(S, 100 + i, W, 199 - i);
-    }
-    display_show(S);
+    show_composed(compose_split_in);
 }
 
 void display_kaleidoscope() {
-    const std::uint8_t* const W = work_picture;
-    std::uint8_t* const S = spare_picture;
-    for (int k = 0; k < 100; ++k) {
-        const std::uint8_t* from = row_of(W, 100 + k);
-        std::uint8_t* to = row_of(S, k);
-        copy_bytes(to, from, 160);
-        reverse_bytes(to + 160, from, 160);
-        copy_bytes(row_of(S, 199 - k), to, kRow);
-    }
-    display_show(S);
+    show_composed(compose_kaleidoscope);
 }
 
-// The rotations run in the AVX2 build, 32 columns a strip, where the processor has it.
 void display_rotate_mirror() {
-    vector_level::run_either<rotate_mirror<16>, rotate_mirror<32>>();
+    show_composed(compose_rotate_mirror);
 }
 
 void display_rotate_mirror_2() {
-    vector_level::run_either<rotate_mirror_2<16>, rotate_mirror_2<32>>();
+    show_composed(compose_rotate_mirror_2);
 }
 
 void display_rotate_kaleidoscope() {
-    vector_level::run_either<rotate_kaleidoscope<16>, rotate_kaleidoscope<32>>();
+    show_composed(compose_rotate_kaleidoscope);
 }
 
 EffectEntry display_table[] = {

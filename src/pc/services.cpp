@@ -108,21 +108,45 @@ std::uint8_t* text_video_memory() {
     return pc::machine().vga().text_memory();
 }
 
-void video_write(std::uint16_t offset, const std::uint8_t* source, std::uint32_t length) {
+namespace {
+
+constexpr std::uint32_t kGraphicsWindow = 65536;
+
+// The ISA bus time of `count` bytes written to video memory, then the devices brought up
+// to date.
+void pay_video_bus(std::uint32_t count) {
     pc::Machine& m = pc::machine();
-    constexpr std::uint32_t kWindow = 65536;
-    // Never past the window: what does not fit is dropped, as it would wrap on the bus.
-    const std::uint32_t count = std::min<std::uint32_t>(length, kWindow - offset);
-    if (count > 0 && source) {
-        std::memcpy(m.vga().graphics_window() + offset, source, count);
-        m.vga().note_change();
-    }
     const std::uint32_t rate = m.config().vga_bytes_per_second;
     if (rate > 0) {
         m.spend(static_cast<pc::Nanoseconds>(static_cast<unsigned __int128>(count) * pc::kSecond /
                                              rate));
     }
     m.poll();
+}
+
+}  // namespace
+
+void video_write(std::uint16_t offset, const std::uint8_t* source, std::uint32_t length) {
+    pc::Machine& m = pc::machine();
+    // Never past the window: what does not fit is dropped, as it would wrap on the bus.
+    const std::uint32_t count = std::min<std::uint32_t>(length, kGraphicsWindow - offset);
+    if (count > 0 && source) {
+        std::memcpy(m.vga().graphics_window() + offset, source, count);
+        m.vga().note_change();
+    }
+    pay_video_bus(count);
+}
+
+std::uint8_t* video_window(std::uint16_t offset, std::uint32_t length) {
+    if (length > kGraphicsWindow - offset)
+        return nullptr;
+    return pc::machine().vga().graphics_window() + offset;
+}
+
+void video_written(std::uint32_t length) {
+    if (length > 0)
+        pc::machine().vga().note_change();
+    pay_video_bus(length);
 }
 
 bool bios_key_ready() {

@@ -40,6 +40,11 @@ std::uint8_t* text_video_memory();
 // Copies `length` bytes into the graphics window at `offset` (offset + length <= 65536),
 // paying the ISA bus time of the write.
 void video_write(std::uint16_t offset, const std::uint8_t* source, std::uint32_t length);
+// The graphics window from `offset`, for a program that writes `length` bytes of it in place
+// as through a far pointer (null when they do not all fit); `video_written` then pays the
+// bus time of those bytes, as `video_write` would have.
+std::uint8_t* video_window(std::uint16_t offset, std::uint32_t length);
+void video_written(std::uint32_t length);
 
 // BIOS keyboard (int 16h) and clock (int 1Ah).
 bool bios_key_ready();          // service 1: a key is waiting (not removed)

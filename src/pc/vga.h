@@ -67,7 +67,8 @@ class Vga : public IoDevice, public TimedDevice {
 
     bool vbe_present_;
     Mode mode_ = Mode::text;
-    std::array<std::uint8_t, kVideoMemorySize> memory_{};
+    // Cache-line aligned, as the pictures written into it are.
+    alignas(64) std::array<std::uint8_t, kVideoMemorySize> memory_{};
     std::array<std::array<std::uint8_t, 3>, 256> dac_{};
     std::uint8_t pel_mask_ = 0xFF;
     std::uint8_t dac_write_index_ = 0, dac_read_index_ = 0, dac_component_ = 0;

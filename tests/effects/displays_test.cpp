@@ -13,6 +13,7 @@
 #include "effects/effect_table.h"
 #include "effects/pictures.h"
 #include "effects/vector_level.h"
+#include "pc/clock.h"
 #include "pc/machine.h"
 #include "pc/vga.h"
 #include "platform/video_modes.h"
@@ -185,6 +186,25 @@ TEST_P(DisplaysTest, ExtraRowsNeverReachTheScreen) {
         for (int i = 0; i < kScreen; ++i) {
             ASSERT_EQ(shown[i], 0) << display_table[mode].name << " at " << i;
         }
+    }
+}
+
+// Whether a mode builds its picture in the spare picture or straight into video memory, the
+// screen costs the bus time of the bytes written (one screen in mode 13h, two with VBE) and
+// shows as a change of the picture.
+TEST_P(DisplaysTest, EveryModePaysTheBusTimeOfTheScreenItWrites) {
+    const pc::Nanoseconds bytes = settings.vesa != 0 ? 2 * kScreen : kScreen;
+    const pc::Nanoseconds bus_time = bytes * pc::kSecond / machine().config().vga_bytes_per_second;
+    const pc::Nanoseconds slack = 8 * machine().config().poll_quantum;
+    for (int mode = 0; mode < 8; ++mode) {
+        SCOPED_TRACE(display_table[mode].name);
+        const pc::Nanoseconds start = machine().clock().now();
+        const std::uint64_t changes = machine().vga().change_count();
+        display_table[mode].run();
+        const pc::Nanoseconds spent = machine().clock().now() - start;
+        EXPECT_GE(spent, bus_time - 3);  // each write's time rounds down
+        EXPECT_LE(spent, bus_time + slack);
+        EXPECT_GT(machine().vga().change_count(), changes);
     }
 }
 
