@@ -1,6 +1,7 @@
 // Encoding cost of the --record video: one second of video (the frames, scaling and the
-// sound) at each output size, for H.264 with AAC (.mp4) and VP9 with Opus (.webm). The
-// picture is a moving 320x200 pattern with flame-like noise, the sound a tone.
+// sound) at each output size, for H.264 with AAC (.mp4) and VP9 with Opus (.webm), and one
+// frame of the uncompressed .y4m video. The picture is a moving 320x200 pattern with
+// flame-like noise, the sound a tone.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -13,6 +14,7 @@
 #include "host/scanout.h"
 #include "host/sound_track.h"
 #include "host/video_encoder.h"
+#include "host/y4m_writer.h"
 
 namespace {
 
@@ -79,5 +81,25 @@ BENCHMARK_CAPTURE(BM_RecordOneSecond, webm, ".webm")
     ->Arg(640)
     ->Arg(1280)
     ->Unit(benchmark::kMillisecond);
+
+// One frame of a .y4m video: the 320x200 picture stretched and converted to 4:2:0, then
+// written (to /dev/null, so the disk does not count).
+void BM_Y4mFrame(benchmark::State& state) {
+    const int width = static_cast<int>(state.range(0));
+    std::mt19937 random(3);
+    host::Picture picture;
+    fill_picture(picture, 0, random);
+    host::Y4mWriter writer;
+    std::string error;
+    if (!writer.open("/dev/null", width, width * 3 / 4, kFps, error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    for (auto _ : state) {
+        writer.write_frame(picture);
+    }
+    state.SetBytesProcessed(state.iterations() * width * (width * 3 / 4) * 3 / 2);
+}
+BENCHMARK(BM_Y4mFrame)->Arg(640)->Arg(1280);
 
 }  // namespace
