@@ -5,19 +5,13 @@
 #include <cstring>
 #include <utility>
 
+#include "host/yuv_terms.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
 namespace host {
-namespace {
-
-// Full-range BT.601 in 16.16 fixed point (rounded), as JPEG uses.
-inline std::uint8_t clamp_byte(int v) {
-    return static_cast<std::uint8_t>(v < 0 ? 0 : (v > 255 ? 255 : v));
-}
-
-}  // namespace
 
 Y4mWriter::~Y4mWriter() {
     close();
@@ -95,16 +89,8 @@ const Y4mWriter::SourceRow& Y4mWriter::source_row(const Picture& picture, int ro
     fresh.luma.resize(width);
     fresh.u.resize(width);
     fresh.v.resize(width);
-    const std::uint8_t* __restrict p = &picture.rgb[static_cast<std::size_t>(row) * width * 3];
-    std::uint8_t* __restrict luma = fresh.luma.data();
-    std::int32_t* __restrict u = fresh.u.data();
-    std::int32_t* __restrict v = fresh.v.data();
-    for (std::size_t x = 0; x < width; ++x) {
-        const int r = p[3 * x], g = p[3 * x + 1], b = p[3 * x + 2];
-        luma[x] = clamp_byte((19595 * r + 38470 * g + 7471 * b + 32768) >> 16);
-        u[x] = -11059 * r - 21709 * g + 32768 * b;
-        v[x] = 32768 * r - 27439 * g - 5329 * b;
-    }
+    rgb_row_terms(&picture.rgb[static_cast<std::size_t>(row) * width * 3], width, fresh.luma.data(),
+                  fresh.u.data(), fresh.v.data());
     return fresh;
 }
 
@@ -120,11 +106,6 @@ struct RowPair {
     const std::int32_t* bottom_v;
 };
 
-// Chroma of a 2x2 block: its four pixels' terms summed, scaled by 1/4 through the shift by 18.
-inline std::uint8_t chroma(int sum) {
-    return clamp_byte((sum >> 18) + 128);
-}
-
 // One row pair of the planes at any scale, from chroma sample `from` (video column 2 * from)
 // on: luma of both rows, and chroma of each 2x2 block from its average colour (centred
 // siting). `columns[x]` is the source column of video column x.
@@ -137,15 +118,15 @@ void convert_row_pair(const RowPair& in, std::uint8_t* y_top, std::uint8_t* y_bo
     }
     for (int x = from; x < width / 2; ++x) {
         const int left = columns[2 * x], right = columns[2 * x + 1];
-        u_row[x] =
-            chroma(in.top_u[left] + in.top_u[right] + in.bottom_u[left] + in.bottom_u[right]);
-        v_row[x] =
-            chroma(in.top_v[left] + in.top_v[right] + in.bottom_v[left] + in.bottom_v[right]);
+        u_row[x] = chroma_from_sum(in.top_u[left] + in.top_u[right] + in.bottom_u[left] +
+                                   in.bottom_u[right]);
+        v_row[x] = chroma_from_sum(in.top_v[left] + in.top_v[right] + in.bottom_v[left] +
+                                   in.bottom_v[right]);
     }
 }
 
 #if defined(__SSE2__)
-// Eight chroma samples from their sums, as `chroma` makes each (the packs saturate as the
+// Eight chroma samples from their sums, as `chroma_from_sum` makes each (the packs saturate as the
 // clamp does).
 inline __m128i chroma8(__m128i low_sums, __m128i high_sums) {
     const __m128i bias = _mm_set1_epi32(128);
