@@ -600,8 +600,9 @@ void SoundBlaster::generate_frames(std::size_t frames) {
                      frame_rate());
     }
     const int channels = transfer_.channels;
-    stage_.clear();
+    stage_.resize(frames * static_cast<std::size_t>(channels) * (transfer_.sixteen ? 2 : 1));
     stage_pos_ = 0;
+    std::uint8_t* out = stage_.data();
     for (std::size_t f = 0; f < frames; ++f) {
         const float left = mix_[2 * f], right = mix_[2 * f + 1];
         const float values[2] = {channels == 2 ? left : 0.5f * (left + right), right};
@@ -610,13 +611,13 @@ void SoundBlaster::generate_frames(std::size_t frames) {
                 std::uint16_t v = to_unsigned16(values[c]);
                 if (transfer_.is_signed)
                     v ^= 0x8000;
-                stage_.push_back(static_cast<std::uint8_t>(v & 0xFF));
-                stage_.push_back(static_cast<std::uint8_t>(v >> 8));
+                *out++ = static_cast<std::uint8_t>(v & 0xFF);
+                *out++ = static_cast<std::uint8_t>(v >> 8);
             } else {
                 std::uint8_t v = to_unsigned8(values[c]);
                 if (transfer_.is_signed)
                     v ^= 0x80;
-                stage_.push_back(v);
+                *out++ = v;
             }
         }
     }
