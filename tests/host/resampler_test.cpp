@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <string>
 #include <vector>
 
 #include "host/audio_sources.h"
@@ -13,6 +14,22 @@
 #include <sndfile.h>
 
 namespace {
+
+// Writes `samples` as a mono WAV file at `rate` (`format`: the sample encoding); false when
+// the file cannot be written.
+bool write_mono_wav(const std::string& path, int rate, const std::vector<float>& samples,
+                    int format = SF_FORMAT_FLOAT) {
+    SF_INFO info{};
+    info.samplerate = rate;
+    info.channels = 1;
+    info.format = SF_FORMAT_WAV | format;
+    SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
+    if (file == nullptr)
+        return false;
+    const auto frames = static_cast<sf_count_t>(samples.size());
+    const bool written = sf_writef_float(file, samples.data(), frames) == frames;
+    return sf_close(file) == 0 && written;
+}
 
 struct ToneStats {
     int rising_crossings = 0;
@@ -132,17 +149,10 @@ TEST(FileSource, HeardWithoutALagAcrossRateChanges) {
     const std::string path = (dir.path() / "ramp.wav").string();
     constexpr int kRate = 44100, kFrames = 10 * kRate;
     const auto ramp = [](double frame) { return static_cast<float>(frame / kFrames); };
-    SF_INFO info{};
-    info.samplerate = kRate;
-    info.channels = 1;
-    info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
-    SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
-    ASSERT_NE(file, nullptr);
     std::vector<float> samples(kFrames);
     for (int n = 0; n < kFrames; ++n)
         samples[static_cast<std::size_t>(n)] = ramp(n);
-    sf_writef_float(file, samples.data(), kFrames);
-    sf_close(file);
+    ASSERT_TRUE(write_mono_wav(path, kRate, samples));
 
     std::string error;
     auto source = host::FileSource::open(path, nullptr, error);
@@ -166,19 +176,12 @@ TEST(FileSource, SkipsWhatTheCardMissed) {
     TempDirectory dir;
     const std::string path = (dir.path() / "ramp.wav").string();
     constexpr int kRate = 8000, kFrames = 10 * kRate;
-    SF_INFO info{};
-    info.samplerate = kRate;
-    info.channels = 1;
-    info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
-    SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
-    ASSERT_NE(file, nullptr);
     auto ramp = [](double frame) { return static_cast<float>(-1.0 + 2.0 * frame / kFrames); };
     std::vector<float> samples(kFrames);
     for (int n = 0; n < kFrames; ++n) {
         samples[static_cast<std::size_t>(n)] = ramp(n);
     }
-    sf_writef_float(file, samples.data(), kFrames);
-    sf_close(file);
+    ASSERT_TRUE(write_mono_wav(path, kRate, samples));
 
     pc::VirtualClock clock(pc::kMicrosecond);
     std::string error;
@@ -200,18 +203,11 @@ TEST(FileSource, SkipsWhatTheCardMissed) {
 TEST(FileSource, PlaysTheFileAtTheRequestedRateThenSilence) {
     TempDirectory dir;
     const std::string path = (dir.path() / "tone.wav").string();
-    SF_INFO info{};
-    info.samplerate = 44100;
-    info.channels = 1;
-    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
-    SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
-    ASSERT_NE(file, nullptr);
     std::vector<float> samples(44100);
     for (std::size_t n = 0; n < samples.size(); ++n) {
         samples[n] = 0.5f * static_cast<float>(std::sin(2 * std::numbers::pi * 1000.0 * n / 44100));
     }
-    sf_writef_float(file, samples.data(), static_cast<sf_count_t>(samples.size()));
-    sf_close(file);
+    ASSERT_TRUE(write_mono_wav(path, 44100, samples, SF_FORMAT_PCM_16));
 
     std::string error;
     auto source = host::FileSource::open(path, nullptr, error);
