@@ -106,6 +106,7 @@ void CdAudioPath::drop(std::size_t frames) {
 void CdAudioPath::pull(float* out, std::size_t frames) {
     take(out, frames);
     const std::size_t silent = silent_tail(out, frames);
+    // A count that saturates: it starts at the largest value (the history starts silent).
     converted_silence_ =
         silent == frames ? std::max(converted_silence_, converted_silence_ + frames) : silent;
 }
