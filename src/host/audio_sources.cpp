@@ -13,8 +13,9 @@
 namespace host {
 namespace {
 
+// Capture runs at the card's rate when it is one a sound server takes, else at this one.
 constexpr std::uint32_t kCaptureRate = 48000;
-constexpr int kCaptureBufferFrames = 256;         // ~5 ms at 48 kHz
+constexpr std::uint32_t kCaptureRateLowest = 8000, kCaptureRateHighest = 192000;
 constexpr std::size_t kFileBlockSamples = 32768;  // read from a file at once
 // A file is converted this many frames ahead: the card reads a few frames at a time, and
 // the converter's cost is mostly per call.
@@ -27,6 +28,15 @@ bool init_audio() {
     // Offer the monitors of the outputs ("what you hear") as capture devices.
     SDL_SetHint("SDL_AUDIO_INCLUDE_MONITORS", "1");
     return SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+}
+
+// Frames a capture device delivers at once: the power of two nearest to 10 ms. Each fragment
+// wakes a thread, and each millisecond of it is delay between the sound and the picture.
+std::uint16_t capture_fragment_frames(std::uint32_t rate) {
+    std::uint16_t frames = 64;
+    while (frames < 4096 && frames * 3 / 2 < rate / 100)
+        frames *= 2;
+    return frames;
 }
 
 }  // namespace
@@ -202,51 +212,9 @@ void FileSource::read(float* out, std::size_t frames, std::uint32_t rate) {
     }
 }
 
-// ----- FrameRing -----
-
-FrameRing::FrameRing(std::size_t capacity_frames)
-    : data_(capacity_frames * 2), capacity_(capacity_frames) {}
-
-std::size_t FrameRing::write(const float* frames, std::size_t count) {
-    const std::size_t head = head_.load(std::memory_order_relaxed);
-    const std::size_t tail = tail_.load(std::memory_order_acquire);
-    count = std::min(count, capacity_ - (head - tail));
-    // In at most two pieces: up to the end of the storage, then from its start.
-    const std::size_t at = head % capacity_;
-    const std::size_t first = std::min(count, capacity_ - at);
-    std::copy(frames, frames + first * 2, data_.begin() + static_cast<std::ptrdiff_t>(at * 2));
-    std::copy(frames + first * 2, frames + count * 2, data_.begin());
-    head_.store(head + count, std::memory_order_release);
-    return count;
-}
-
-std::size_t FrameRing::available() const {
-    return head_.load(std::memory_order_acquire) - tail_.load(std::memory_order_relaxed);
-}
-
-std::size_t FrameRing::read(float* frames, std::size_t count) {
-    const std::size_t tail = tail_.load(std::memory_order_relaxed);
-    count = std::min(count, available());
-    const std::size_t at = tail % capacity_;
-    const std::size_t first = std::min(count, capacity_ - at);
-    const float* data = data_.data();
-    std::copy(data + at * 2, data + (at + first) * 2, frames);
-    std::copy(data, data + (count - first) * 2, frames + first * 2);
-    tail_.store(tail + count, std::memory_order_release);
-    return count;
-}
-
-void FrameRing::drop(std::size_t count) {
-    const std::size_t tail = tail_.load(std::memory_order_relaxed);
-    tail_.store(tail + std::min(count, available()), std::memory_order_release);
-}
-
 // ----- CaptureSource -----
 
-CaptureSource::CaptureSource(std::string device)
-    : device_name_(std::move(device)),
-      ring_(kCaptureRate),
-      resampler_([this](float* out, std::size_t frames) { pull(out, frames); }) {}
+CaptureSource::CaptureSource(std::string device) : device_name_(std::move(device)) {}
 
 CaptureSource::~CaptureSource() {
     if (device_ != 0) {
@@ -254,17 +222,18 @@ CaptureSource::~CaptureSource() {
     }
 }
 
-bool CaptureSource::open(std::string& error) {
+bool CaptureSource::open(std::uint32_t rate, std::string& error) {
     tried_ = true;
     if (!init_audio()) {
         error = std::string("no audio: ") + SDL_GetError();
         return false;
     }
     SDL_AudioSpec want{}, have{};
-    want.freq = static_cast<int>(kCaptureRate);
+    want.freq = static_cast<int>(
+        rate >= kCaptureRateLowest && rate <= kCaptureRateHighest ? rate : kCaptureRate);
     want.format = AUDIO_F32SYS;
     want.channels = 2;
-    want.samples = kCaptureBufferFrames;
+    want.samples = capture_fragment_frames(static_cast<std::uint32_t>(want.freq));
     want.callback = &CaptureSource::callback;
     want.userdata = this;
     device_ = SDL_OpenAudioDevice(device_name_.empty() ? nullptr : device_name_.c_str(), 1, &want,
@@ -275,28 +244,21 @@ bool CaptureSource::open(std::string& error) {
                 ": " + SDL_GetError();
         return false;
     }
-    device_rate_ = static_cast<std::uint32_t>(have.freq);
+    input_ = std::make_unique<LiveInput>(static_cast<std::uint32_t>(have.freq), have.samples);
     SDL_PauseAudioDevice(device_, 0);
     return true;
 }
 
 void CaptureSource::callback(void* self, std::uint8_t* stream, int length) {
-    auto* source = static_cast<CaptureSource*>(self);
-    // Stereo float frames; a full ring drops the newest (the reader drops the oldest
-    // before it gets that far behind).
-    source->ring_.write(reinterpret_cast<const float*>(stream),
-                        static_cast<std::size_t>(length) / (2 * sizeof(float)));
-}
-
-void CaptureSource::pull(float* out, std::size_t frames) {
-    const std::size_t got = ring_.read(out, frames);
-    std::fill(out + got * 2, out + frames * 2, 0.0f);
+    static_cast<CaptureSource*>(self)->input_->push(
+        reinterpret_cast<const float*>(stream),
+        static_cast<std::size_t>(length) / (2 * sizeof(float)));
 }
 
 void CaptureSource::read(float* out, std::size_t frames, std::uint32_t rate) {
     if (!tried_) {
         std::string error;
-        if (!open(error)) {
+        if (!open(rate, error)) {
             std::fprintf(stderr, "morvane: %s; the input stays silent\n", error.c_str());
         }
     }
@@ -304,19 +266,12 @@ void CaptureSource::read(float* out, std::size_t frames, std::uint32_t rate) {
         std::fill(out, out + frames * 2, 0.0f);
         return;
     }
-    // Stay within ~30 ms of the live signal: drop the oldest when further behind, keeping
-    // a little more than one device buffer so that reads between buffers find input.
-    const std::size_t limit = device_rate_ * 30 / 1000;
-    const std::size_t waiting = ring_.available();
-    if (waiting > limit) {
-        ring_.drop(waiting - device_rate_ * 12 / 1000);
-    }
-    resampler_.read(out, frames, device_rate_, rate);
+    input_->read(out, frames, rate);
 }
 
 void CaptureSource::skip(float* /*scratch*/, std::size_t /*frames*/, std::uint32_t /*rate*/) {
     if (device_ != 0)
-        ring_.drop(ring_.available());
+        input_->drop_all();
 }
 
 std::vector<std::string> capture_device_names() {

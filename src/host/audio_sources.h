@@ -2,13 +2,13 @@
 // (libsndfile) and a live capture device (SDL).
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "host/file_resampler.h"
+#include "host/live_input.h"
 #include "host/resampler.h"
 #include "pc/analogue.h"
 
@@ -75,25 +75,8 @@ class FileSource : public pc::AnalogueSource {
     std::size_t converted_begin_ = 0, converted_end_ = 0;
 };
 
-// Lock-free single-producer/single-consumer ring of stereo float frames.
-class FrameRing {
-  public:
-    explicit FrameRing(std::size_t capacity_frames);
-    std::size_t write(const float* frames, std::size_t count);  // producer
-    std::size_t read(float* frames, std::size_t count);         // consumer
-    std::size_t available() const;                              // consumer
-    void drop(std::size_t count);                               // consumer
-
-  private:
-    std::vector<float> data_;
-    std::size_t capacity_;
-    std::atomic<std::size_t> head_{0};  // frames written
-    std::atomic<std::size_t> tail_{0};  // frames read
-};
-
-// A live SDL capture device (opened at the first read, so an unused input does not
-// record). Never blocks: short input is padded with silence; when more than ~30 ms is
-// waiting, the oldest is dropped.
+// A live SDL capture device, opened at the first read at the card's rate (so an unused
+// input does not record, and the sound server converts the rate once if it must).
 class CaptureSource : public pc::AnalogueSource {
   public:
     // `device` empty: the default capture device.
@@ -102,18 +85,15 @@ class CaptureSource : public pc::AnalogueSource {
     void read(float* out, std::size_t frames, std::uint32_t rate) override;
     // Muted: the device is not opened for it, and an open one drops what it captured.
     void skip(float* scratch, std::size_t frames, std::uint32_t rate) override;
-    bool open(std::string& error);
+    bool open(std::uint32_t rate, std::string& error);
 
   private:
     static void callback(void* self, std::uint8_t* stream, int length);
-    void pull(float* out, std::size_t frames);
 
     std::string device_name_;
     std::uint32_t device_ = 0;
     bool tried_ = false;
-    std::uint32_t device_rate_ = 48000;
-    FrameRing ring_;
-    Resampler resampler_;
+    std::unique_ptr<LiveInput> input_;
 };
 
 // Capture devices SDL offers, with monitors of outputs included.

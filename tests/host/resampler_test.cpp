@@ -125,23 +125,6 @@ TEST(Resampler, RateChangesWhileReadingOneFrameAtATimeKeepTheTone) {
     }
 }
 
-TEST(FrameRing, KeepsOrderAcrossTheWrapAndRefusesOverflow) {
-    host::FrameRing ring(4);
-    const float in[] = {1, -1, 2, -2, 3, -3};
-    EXPECT_EQ(ring.write(in, 3), 3u);
-    float out[8] = {};
-    EXPECT_EQ(ring.read(out, 2), 2u);
-    EXPECT_EQ(ring.write(in, 3), 3u);
-    EXPECT_EQ(ring.write(in, 1), 0u);  // full
-    ring.drop(1);
-    EXPECT_EQ(ring.available(), 3u);
-    EXPECT_EQ(ring.read(out, 4), 3u);
-    const float expected[] = {1, -1, 2, -2, 3, -3};  // the dropped 3 was the oldest
-    for (int i = 0; i < 6; ++i) {
-        EXPECT_EQ(out[i], expected[i]) << i;
-    }
-}
-
 // A file is heard without the converter's lag and without losing or repeating frames when
 // the card's rate changes: a slow ramp comes out where the frames heard so far say.
 TEST(FileSource, HeardWithoutALagAcrossRateChanges) {
