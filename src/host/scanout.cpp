@@ -121,9 +121,8 @@ void repeat_pixels(const std::uint32_t* in, int in_width, int factor, std::uint3
 }
 
 // 32-bit pixels drawn `Factor` times as wide and stretched to `out_height` rows (nearest
-// neighbour). Each row is drawn into a small buffer, then copied whole to every output
-// row that shows it: host surfaces are shared with the display server, and whole-row
-// copies into them cost far less than pixel-by-pixel stores.
+// neighbour). Each row is drawn once, into the first output row that shows it, then copied
+// whole to the others.
 template <int Factor>
 class StretchedTarget : public PixelTarget {
   public:
@@ -133,13 +132,13 @@ class StretchedTarget : public PixelTarget {
     ~StretchedTarget() { flush(); }
     void resize(int width, int height) {
         in_height_ = height;
-        row_.resize(static_cast<std::size_t>(width) * Factor);
+        row_width_ = static_cast<std::size_t>(width) * Factor;
     }
     // Called once per row, at its start.
     Unit* at(int x, int y) {
         flush();
         pending_row_ = y;
-        return row_.data() + static_cast<std::size_t>(x) * Factor;
+        return output_row(first_output_row(y)) + static_cast<std::size_t>(x) * Factor;
     }
     void put_row(Unit*& pixel, const std::uint8_t* indices, std::uint32_t count,
                  const Colour* colours) {
@@ -158,13 +157,15 @@ class StretchedTarget : public PixelTarget {
     int first_output_row(int row) const {
         return (row * out_height_ + in_height_ - 1) / in_height_;
     }
+    Unit* output_row(int y) const { return pixels_ + static_cast<std::size_t>(y) * pitch_; }
     void flush() {
         if (pending_row_ < 0) {
             return;
         }
+        const int first = first_output_row(pending_row_);
         const int end = std::min(out_height_, first_output_row(pending_row_ + 1));
-        for (int y = first_output_row(pending_row_); y < end; ++y) {
-            std::copy(row_.begin(), row_.end(), pixels_ + static_cast<std::size_t>(y) * pitch_);
+        for (int y = first + 1; y < end; ++y) {
+            std::copy_n(output_row(first), row_width_, output_row(y));
         }
         pending_row_ = -1;
     }
@@ -172,7 +173,7 @@ class StretchedTarget : public PixelTarget {
     int out_height_;
     int in_height_ = 1;
     int pending_row_ = -1;
-    std::vector<std::uint32_t> row_;
+    std::size_t row_width_ = 0;
     std::vector<std::uint32_t> converted_;  // a part of a row at the mode's width
 };
 
