@@ -46,17 +46,10 @@ void FrameRing::drop(std::size_t count) {
 
 // ----- LiveInput -----
 
-namespace {
-
-// A second of input at the highest device rate.
-constexpr std::size_t kRingFrames = 192000;
-
-}  // namespace
-
 LiveInput::LiveInput(std::uint32_t device_rate, std::size_t fragment_frames)
     : device_rate_(device_rate),
       fragment_frames_(std::max<std::size_t>(fragment_frames, 1)),
-      ring_(kRingFrames),
+      ring_(std::max<std::size_t>(device_rate, 4 * fragment_frames_)),  // a second
       resampler_([this](float* out, std::size_t frames) { pull(out, frames); }),
       fewest_left_(std::numeric_limits<std::size_t>::max()) {}
 
