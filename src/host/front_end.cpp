@@ -134,12 +134,23 @@ void FrontEnd::write_video_frames(pc::Machine& machine, pc::Nanoseconds now) {
     while (video_frame_ * pc::kSecond / fps <= now &&
            video_frame_ * pc::kSecond / fps < video_end_) {
         if (!video_.write_frame(rendered(machine, now))) {
-            std::fprintf(stderr, "morvane: --record: cannot write %s\n", options_.record.c_str());
+            report_record_failure();
             video_.close();
             return;
         }
         ++video_frame_;
     }
+}
+
+// "--record: cannot write FILE: reason", the reason without the file name it starts with.
+void FrontEnd::report_record_failure() const {
+    std::string reason = video_.error();
+    const std::string named = options_.record + ": ";
+    if (reason.rfind(named, 0) == 0) {
+        reason.erase(0, named.size());
+    }
+    std::fprintf(stderr, "morvane: --record: cannot write %s%s%s\n", options_.record.c_str(),
+                 reason.empty() ? "" : ": ", reason.c_str());
 }
 
 // The sound-length end: the song has played through once the card has sampled it for
@@ -298,7 +309,7 @@ void FrontEnd::program_exit(pc::Machine& machine, int /*code*/) {
     write_video_frames(machine, now);
     show_progress(now, true);
     if (video_.is_open() && !video_.close()) {
-        std::fprintf(stderr, "morvane: --record: cannot write %s\n", options_.record.c_str());
+        report_record_failure();
     }
     if (machine.vga().mode() == pc::Vga::Mode::text) {
         dump_screen(machine);

@@ -54,6 +54,7 @@ class FrontEnd : public pc::HostHooks {
     void dump_screen(pc::Machine& machine);
     void take_snapshots(pc::Machine& machine, pc::Nanoseconds now);
     void write_video_frames(pc::Machine& machine, pc::Nanoseconds now);
+    void report_record_failure() const;
     void check_sound_end(pc::Nanoseconds now);
     void save_screenshot(pc::Machine& machine, pc::Nanoseconds now);
     void update_title(pc::Machine& machine);

@@ -30,6 +30,8 @@ class Recording {
     bool write_frame(const Picture& picture);
     std::uint64_t frames_written() const;
     bool close();
+    // Why the last write or close failed, or empty.
+    const std::string& error() const { return encoded_ ? encoder_.error() : y4m_.error(); }
 
   private:
     Y4mWriter y4m_;

@@ -28,10 +28,12 @@ bool Y4mWriter::open(const std::string& path, int width, int height, int fps, st
         error = path + ": " + std::strerror(errno);
         return false;
     }
+    path_ = path;
     width_ = width;
     height_ = height;
     frames_ = 0;
     failed_ = false;
+    error_.clear();
     std::fprintf(file_, "YUV4MPEG2 W%d H%d F%d:1 Ip A1:1 C420jpeg XCOLORRANGE=FULL\n", width,
                  height, fps);
     planes_.resize(static_cast<std::size_t>(width) * height * 3 / 2);
@@ -63,7 +65,7 @@ bool Y4mWriter::write_frame(const Picture& picture) {
     }
     if (std::fputs("FRAME\n", file_) < 0 ||
         std::fwrite(planes_.data(), 1, planes_.size(), file_) != planes_.size()) {
-        failed_ = true;
+        fail();
         return false;
     }
     ++frames_;
@@ -231,9 +233,15 @@ bool Y4mWriter::close() {
     if (file_ == nullptr) {
         return !failed_;
     }
-    const bool ok = std::fclose(file_) == 0 && !failed_;
+    if (std::fclose(file_) != 0 && !failed_)
+        fail();
     file_ = nullptr;
-    return ok;
+    return !failed_;
+}
+
+void Y4mWriter::fail() {
+    failed_ = true;
+    error_ = path_ + ": " + std::strerror(errno);
 }
 
 }  // namespace host

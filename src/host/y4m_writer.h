@@ -25,8 +25,12 @@ class Y4mWriter {
     bool write_frame(const Picture& picture);
     std::uint64_t frames_written() const { return frames_; }
     bool close();
+    // Why the last write or close failed ("PATH: reason"); empty when none did.
+    const std::string& error() const { return error_; }
 
   private:
+    void fail();
+
     struct SourceRow {
         int row = -1;
         std::vector<std::uint8_t> luma;
@@ -44,6 +48,8 @@ class Y4mWriter {
     std::vector<SourceRow> rows_;  // the two source rows last converted
     std::vector<std::uint8_t> planes_;
     bool failed_ = false;
+    std::string path_;
+    std::string error_;
 };
 
 }  // namespace host

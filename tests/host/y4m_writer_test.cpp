@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "host/recording.h"
 #include "support/temp_directory.h"
 
 namespace {
@@ -77,6 +80,29 @@ TEST(Y4mWriter, FramesAreTheStretchedPictureInFullRangeBt601) {
         ASSERT_TRUE(writer.close());
         EXPECT_EQ(dir.read("v.y4m"), expected);
     }
+}
+
+// A full disk: the recording fails, and says where and why.
+TEST(Y4mWriter, AFailedWriteSaysWhy) {
+    if (!std::filesystem::exists("/dev/full")) {
+        GTEST_SKIP() << "no /dev/full";
+    }
+    TempDirectory directory;
+    const std::string path = directory.str() + "/out.y4m";
+    std::filesystem::create_symlink("/dev/full", path);
+    host::Recording recording;
+    std::string error;
+    ASSERT_TRUE(recording.open(path, 64, 48, 25, error)) << error;
+    host::Picture picture;
+    picture.width = 64;
+    picture.height = 48;
+    picture.rgb.assign(64 * 48 * 3, 200);
+    bool written = true;
+    for (int frame = 0; frame < 4 && written; ++frame) {
+        written = recording.write_frame(picture);
+    }
+    EXPECT_FALSE(written && recording.close());
+    EXPECT_EQ(recording.error(), path + ": " + std::strerror(ENOSPC));
 }
 
 }  // namespace
