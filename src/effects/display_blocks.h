@@ -1,5 +1,7 @@
 // Block moves of the display modes: 16 x 16 byte transposes, reversed and plain row copies,
 // in SSE2 where the machine has it. Inline, so the strides fold into the callers' loops.
+// The row copies with kTwice store each piece to `to` and to the same place of a second
+// picture, `to2`.
 #pragma once
 
 #include <cstddef>
@@ -106,8 +108,19 @@ __attribute__((target("avx2"))) inline void transpose16x32(const std::uint8_t* f
 }
 #endif
 
+#if defined(__SSE2__)
+template <bool kTwice>
+inline void store16(std::uint8_t* to, std::uint8_t* to2, int at, __m128i bytes) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + at), bytes);
+    if constexpr (kTwice)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to2 + at), bytes);
+}
+#endif
+
 // to[i] = from[count - 1 - i] for i = 0..count - 1; count is a multiple of 16.
-inline void reverse_bytes(std::uint8_t* to, const std::uint8_t* from, int count) {
+template <bool kTwice = false>
+inline void reverse_bytes(std::uint8_t* to, std::uint8_t* to2, const std::uint8_t* from,
+                          int count) {
 #if defined(__SSE2__)
     for (int i = 0; i < count; i += 16) {
         __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + count - 16 - i));
@@ -115,25 +128,29 @@ inline void reverse_bytes(std::uint8_t* to, const std::uint8_t* from, int count)
         v = _mm_shufflelo_epi16(v, _MM_SHUFFLE(0, 1, 2, 3));
         v = _mm_shufflehi_epi16(v, _MM_SHUFFLE(0, 1, 2, 3));
         v = _mm_shuffle_epi32(v, _MM_SHUFFLE(1, 0, 3, 2));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), v);
+        store16<kTwice>(to, to2, i, v);
     }
 #else
     for (int i = 0; i < count; ++i) {
         to[i] = from[count - 1 - i];
+        if constexpr (kTwice)
+            to2[i] = from[count - 1 - i];
     }
 #endif
 }
 
 // Copies `count` bytes (a multiple of 16) between buffers that do not overlap. Short copies
 // of a fixed size are otherwise inlined as a string move, whose start-up cost dominates.
-inline void copy_bytes(std::uint8_t* to, const std::uint8_t* from, int count) {
+template <bool kTwice = false>
+inline void copy_bytes(std::uint8_t* to, std::uint8_t* to2, const std::uint8_t* from, int count) {
 #if defined(__SSE2__)
     for (int i = 0; i < count; i += 16) {
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i),
-                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i)));
+        store16<kTwice>(to, to2, i, _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i)));
     }
 #else
     std::memcpy(to, from, static_cast<std::size_t>(count));
+    if constexpr (kTwice)
+        std::memcpy(to2, from, static_cast<std::size_t>(count));
 #endif
 }
 

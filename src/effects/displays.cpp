@@ -32,8 +32,17 @@ const std::uint8_t* row_of(const std::uint8_t* picture, int row) {
     return picture + kRow * row;
 }
 
-void copy_row(std::uint8_t* to, int to_row, const std::uint8_t* from, int from_row) {
-    copy_bytes(row_of(to, to_row), row_of(from, from_row), kRow);
+template <bool kTwice>
+void copy_row(std::uint8_t* S, std::uint8_t* S2, int to_row, const std::uint8_t* from,
+              int from_row) {
+    copy_bytes<kTwice>(row_of(S, to_row), row_of(S2, to_row), row_of(from, from_row), kRow);
+}
+
+template <bool kTwice>
+void copy_rows(std::uint8_t* S, std::uint8_t* S2, int to_row, const std::uint8_t* from, int rows) {
+    std::memcpy(row_of(S, to_row), from, static_cast<std::size_t>(kRow * rows));
+    if constexpr (kTwice)
+        std::memcpy(row_of(S2, to_row), from, static_cast<std::size_t>(kRow * rows));
 }
 
 // The transposes of one strip of kStrip columns (16, or 32 in the AVX2 build): source
@@ -115,66 +124,88 @@ void rotate_kaleidoscope(std::uint8_t* S) {
 }
 
 // The pictures the displays show, built from the work picture into S (64,000 bytes), which
-// may be video memory.
-void compose_downwards(std::uint8_t* S) {
+// may be video memory. The row-wise ones with kTwice also build them into S2 as they go (S2
+// is S otherwise, never written).
+template <bool kTwice>
+void compose_downwards(std::uint8_t* S, std::uint8_t* S2) {
     for (int r = 0; r < kVisibleRows; ++r) {
-        copy_row(S, r, work_picture, kVisibleRows - 1 - r);
+        copy_row<kTwice>(S, S2, r, work_picture, kVisibleRows - 1 - r);
     }
 }
 
-void compose_split_out(std::uint8_t* S) {
+template <bool kTwice>
+void compose_split_out(std::uint8_t* S, std::uint8_t* S2) {
     const std::uint8_t* const W = work_picture;
     for (int i = 0; i < 100; ++i) {
-        copy_row(S, i, W, 199 - i);
+        copy_row<kTwice>(S, S2, i, W, 199 - i);
     }
-    std::memcpy(row_of(S, 100), row_of(W, 100), kRow * 100);
+    copy_rows<kTwice>(S, S2, 100, row_of(W, 100), 100);
 }
 
-void compose_split_in(std::uint8_t* S) {
+template <bool kTwice>
+void compose_split_in(std::uint8_t* S, std::uint8_t* S2) {
     const std::uint8_t* const W = work_picture;
-    std::memcpy(S, row_of(W, 100), kRow * 100);
+    copy_rows<kTwice>(S, S2, 0, row_of(W, 100), 100);
     for (int i = 0; i < 100; ++i) {
-        copy_row(S, 100 + i, W, 199 - i);
+        copy_row<kTwice>(S, S2, 100 + i, W, 199 - i);
     }
 }
 
 // Rows k and 199 - k are the same: W row 100 + k, its left half mirrored onto the right.
-void compose_kaleidoscope(std::uint8_t* S) {
+template <bool kTwice>
+void compose_kaleidoscope(std::uint8_t* S, std::uint8_t* S2) {
     const std::uint8_t* const W = work_picture;
     for (int k = 0; k < 100; ++k) {
         const std::uint8_t* from = row_of(W, 100 + k);
         std::uint8_t* to = row_of(S, k);
-        copy_bytes(to, from, 160);
-        reverse_bytes(to + 160, from, 160);
-        copy_bytes(row_of(S, 199 - k), to, kRow);
+        std::uint8_t* to2 = row_of(S2, k);
+        copy_bytes<kTwice>(to, to2, from, 160);
+        reverse_bytes<kTwice>(to + 160, to2 + 160, from, 160);
+        copy_bytes<kTwice>(row_of(S, 199 - k), row_of(S2, 199 - k), to, kRow);
     }
 }
 
 // The rotations run in the AVX2 build, 32 columns a strip, where the processor has it.
-void compose_rotate_mirror(std::uint8_t* S) {
+void compose_rotate_mirror(std::uint8_t* S, std::uint8_t*) {
     vector_level::run_either<rotate_mirror<16>, rotate_mirror<32>>(S);
 }
 
-void compose_rotate_mirror_2(std::uint8_t* S) {
+void compose_rotate_mirror_2(std::uint8_t* S, std::uint8_t*) {
     vector_level::run_either<rotate_mirror_2<16>, rotate_mirror_2<32>>(S);
 }
 
-void compose_rotate_kaleidoscope(std::uint8_t* S) {
+void compose_rotate_kaleidoscope(std::uint8_t* S, std::uint8_t*) {
     vector_level::run_either<rotate_kaleidoscope<16>, rotate_kaleidoscope<32>>(S);
 }
 
+using Compose = void (*)(std::uint8_t* S, std::uint8_t* S2);
+
 // Mode 13h shows the first 64,000 bytes of the one window, so the picture is built straight
-// into video memory; the VBE screen spans two window positions, so it is built in the spare
-// picture and shown from there.
-void show_composed(void (*compose)(std::uint8_t* S)) {
+// into video memory. The VBE screen holds it twice across two window positions: a row-wise
+// display (`twice`) builds it into window position 0 and the spare picture at once, and
+// position 1 takes the rest of the second copy from there; the bus time is that of the
+// writes it stands for. The rotations are built in the spare picture and shown from there:
+// their column-wise stores to two pictures at once cost more than a second pass.
+void show_composed(Compose once, Compose twice = nullptr) {
     if (settings.vesa == 0) {
         if (std::uint8_t* const screen = video_window(0, kScreenBytes)) {
-            compose(screen);
+            once(screen, screen);
             video_written(kScreenBytes);
             return;
         }
+    } else if (twice != nullptr) {
+        // The window-position results are ignored, as in display_show.
+        vbe_set_window(0);
+        if (std::uint8_t* const window = video_window(0, kScreenBytes + kWindowTail)) {
+            twice(window, spare_picture);
+            std::memcpy(window + kScreenBytes, spare_picture, kWindowTail);
+            video_written(kScreenBytes + kWindowTail);
+            vbe_set_window(1);
+            video_write(0, spare_picture + kWindowTail, kScreenBytes - kWindowTail);
+            return;
+        }
     }
-    compose(spare_picture);
+    once(spare_picture, spare_picture);
     display_show(spare_picture);
 }
 
@@ -199,19 +230,19 @@ void display_upwards() {
 }
 
 void display_downwards() {
-    show_composed(compose_downwards);
+    show_composed(compose_downwards<false>, compose_downwards<true>);
 }
 
 void display_split_out() {
-    show_composed(compose_split_out);
+    show_composed(compose_split_out<false>, compose_split_out<true>);
 }
 
 void display_split_in() {
-    show_composed(compose_split_in);
+    show_composed(compose_split_in<false>, compose_split_in<true>);
 }
 
 void display_kaleidoscope() {
-    show_composed(compose_kaleidoscope);
+    show_composed(compose_kaleidoscope<false>, compose_kaleidoscope<true>);
 }
 
 void display_rotate_mirror() {
