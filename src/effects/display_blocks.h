@@ -139,13 +139,20 @@ inline void reverse_bytes(std::uint8_t* to, std::uint8_t* to2, const std::uint8_
 #endif
 }
 
-// Copies `count` bytes (a multiple of 16) between buffers that do not overlap. Short copies
-// of a fixed size are otherwise inlined as a string move, whose start-up cost dominates.
+// Copies `count` bytes (a multiple of 32) between buffers that do not overlap, 32 bytes a
+// step: two 16-byte moves in the baseline build, one 32-byte move when inlined into an AVX2
+// build. Short copies of a fixed size are otherwise inlined as a string move, whose
+// start-up cost dominates.
 template <bool kTwice = false>
 inline void copy_bytes(std::uint8_t* to, std::uint8_t* to2, const std::uint8_t* from, int count) {
-#if defined(__SSE2__)
-    for (int i = 0; i < count; i += 16) {
-        store16<kTwice>(to, to2, i, _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i)));
+#if defined(__GNUC__) || defined(__clang__)
+    using Bytes32 = std::uint8_t __attribute__((vector_size(32)));
+    for (int i = 0; i < count; i += 32) {
+        Bytes32 bytes;
+        std::memcpy(&bytes, from + i, sizeof bytes);
+        std::memcpy(to + i, &bytes, sizeof bytes);
+        if constexpr (kTwice)
+            std::memcpy(to2 + i, &bytes, sizeof bytes);
     }
 #else
     std::memcpy(to, from, static_cast<std::size_t>(count));

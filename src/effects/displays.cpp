@@ -180,6 +180,12 @@ void compose_rotate_kaleidoscope(std::uint8_t* S, std::uint8_t*) {
 
 using Compose = void (*)(std::uint8_t* S, std::uint8_t* S2);
 
+// A row-wise display, in the AVX2 build where the processor has it (32-byte row moves).
+template <Compose kCompose>
+void row_wise(std::uint8_t* S, std::uint8_t* S2) {
+    vector_level::run_best<kCompose>(S, S2);
+}
+
 // Mode 13h shows the first 64,000 bytes of the one window, so the picture is built straight
 // into video memory. The VBE screen holds it twice across two window positions: a row-wise
 // display (`twice`) builds it into window position 0 and the spare picture at once, and
@@ -230,19 +236,19 @@ void display_upwards() {
 }
 
 void display_downwards() {
-    show_composed(compose_downwards<false>, compose_downwards<true>);
+    show_composed(row_wise<compose_downwards<false>>, row_wise<compose_downwards<true>>);
 }
 
 void display_split_out() {
-    show_composed(compose_split_out<false>, compose_split_out<true>);
+    show_composed(row_wise<compose_split_out<false>>, row_wise<compose_split_out<true>>);
 }
 
 void display_split_in() {
-    show_composed(compose_split_in<false>, compose_split_in<true>);
+    show_composed(row_wise<compose_split_in<false>>, row_wise<compose_split_in<true>>);
 }
 
 void display_kaleidoscope() {
-    show_composed(compose_kaleidoscope<false>, compose_kaleidoscope<true>);
+    show_composed(row_wise<compose_kaleidoscope<false>>, row_wise<compose_kaleidoscope<true>>);
 }
 
 void display_rotate_mirror() {
