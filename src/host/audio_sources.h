@@ -9,7 +9,6 @@
 
 #include "host/file_resampler.h"
 #include "host/live_input.h"
-#include "host/resampler.h"
 #include "pc/analogue.h"
 
 struct sf_private_tag;

@@ -32,7 +32,6 @@ bool Y4mWriter::open(const std::string& path, int width, int height, int fps, st
     width_ = width;
     height_ = height;
     frames_ = 0;
-    failed_ = false;
     error_.clear();
     std::fprintf(file_, "YUV4MPEG2 W%d H%d F%d:1 Ip A1:1 C420jpeg XCOLORRANGE=FULL\n", width,
                  height, fps);
@@ -231,16 +230,15 @@ void Y4mWriter::convert_rows(const Picture& picture) {
 
 bool Y4mWriter::close() {
     if (file_ == nullptr) {
-        return !failed_;
+        return error_.empty();
     }
-    if (std::fclose(file_) != 0 && !failed_)
+    if (std::fclose(file_) != 0 && error_.empty())
         fail();
     file_ = nullptr;
-    return !failed_;
+    return error_.empty();
 }
 
 void Y4mWriter::fail() {
-    failed_ = true;
     error_ = path_ + ": " + std::strerror(errno);
 }
 

@@ -47,9 +47,8 @@ class Y4mWriter {
     std::vector<int> columns_;     // source column of each video column
     std::vector<SourceRow> rows_;  // the two source rows last converted
     std::vector<std::uint8_t> planes_;
-    bool failed_ = false;
     std::string path_;
-    std::string error_;
+    std::string error_;  // empty until a write or close fails
 };
 
 }  // namespace host
