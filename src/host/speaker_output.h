@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string>
 
-#include "host/audio_sources.h"
 #include "host/cd_audio_path.h"
+#include "host/live_input.h"
 
 namespace host {
 
