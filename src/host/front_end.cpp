@@ -244,7 +244,19 @@ void FrontEnd::poll(pc::Machine& machine) {
 }
 
 pc::Nanoseconds FrontEnd::poll_deadline(pc::Machine& machine) {
-    pc::Nanoseconds next = window_ ? window_->deadline(machine) : pc::kNever;
+    return std::min(window_ ? window_->deadline(machine) : pc::kNever, run_deadline());
+}
+
+void FrontEnd::before_sleep(pc::Machine& machine, pc::Nanoseconds wake) {
+    // The program next runs at the machine's wake or at a deadline of the run (a scripted
+    // key, the end): until then the picture cannot change.
+    if (window_) {
+        window_->show_ahead(machine, std::min(wake, run_deadline()));
+    }
+}
+
+pc::Nanoseconds FrontEnd::run_deadline() const {
+    pc::Nanoseconds next = pc::kNever;
     if (next_key_ < options_.keys.size()) {
         next = std::min(next, options_.keys[next_key_].time);
     }

@@ -35,6 +35,7 @@ class FrontEnd : public pc::HostHooks {
 
     void poll(pc::Machine& machine) override;
     pc::Nanoseconds poll_deadline(pc::Machine& machine) override;
+    void before_sleep(pc::Machine& machine, pc::Nanoseconds wake) override;
     void key_wait(pc::Machine& machine) override;
     void program_exit(pc::Machine& machine, int code) override;
 
@@ -49,6 +50,8 @@ class FrontEnd : public pc::HostHooks {
     void end_after_sound(pc::Nanoseconds length) { sound_length_ = length; }
 
   private:
+    // The machine time of the next scripted key, snapshot, video frame or step of the end.
+    pc::Nanoseconds run_deadline() const;
     void push_key(pc::Machine& machine, std::uint16_t code);
     void deliver_mouse(pc::Machine& machine, pc::Nanoseconds now);
     void dump_screen(pc::Machine& machine);

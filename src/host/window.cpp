@@ -23,7 +23,6 @@ namespace {
 // and the machine is woken for them when it is this much older.
 constexpr auto kPumpInterval = std::chrono::milliseconds(16);
 constexpr auto kPumpLongest = std::chrono::milliseconds(32);
-constexpr auto kPresentInterval = std::chrono::microseconds(16'600);
 
 // A 32-bit format with 8-bit red, green and blue, or 0.
 std::uint32_t packed_rgb_format(std::uint32_t format) {
@@ -355,14 +354,30 @@ int Window::poll(pc::Machine& machine, bool& close_requested) {
             pushed += handle_event(machine, event, close_requested);
         }
     }
-    if (now - last_present_ >= kPresentInterval) {
-        const bool changed = picture_changed(machine);
-        if (changed || dirty_) {
-            last_present_ = now;
-            present(machine, changed);
-        }
+    if (pacing_.due(now)) {
+        show_if_changed(machine, now);
     }
     return pushed;
+}
+
+void Window::show_if_changed(pc::Machine& machine, std::chrono::steady_clock::time_point now) {
+    const bool changed = picture_changed(machine);
+    if (changed || dirty_) {
+        pacing_.shown(now);
+        present(machine, changed);
+    }
+}
+
+void Window::show_ahead(pc::Machine& machine, pc::Nanoseconds unchanged_until) {
+    // A text screen changes with time alone (the blinking), so it waits for its turn.
+    if (window_ == nullptr || machine.vga().mode() == pc::Vga::Mode::text) {
+        return;
+    }
+    const auto now = std::chrono::steady_clock::now();
+    const auto until = now + std::chrono::nanoseconds(unchanged_until - machine.clock().now());
+    if (pacing_.may_show_ahead(now, until)) {
+        show_if_changed(machine, now);
+    }
 }
 
 bool Window::take_screenshot_request() {
@@ -398,7 +413,7 @@ pc::Nanoseconds Window::deadline(pc::Machine& machine) const {
     }
     auto next = last_pump_ + kPumpLongest;
     if (dirty_ || picture_changed(machine)) {
-        next = std::min(next, last_present_ + kPresentInterval);
+        next = std::min(next, pacing_.turn());
     }
     const auto wait = std::chrono::duration_cast<std::chrono::nanoseconds>(
                           next - std::chrono::steady_clock::now())

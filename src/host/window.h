@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "host/present_pacing.h"
 #include "host/scanout.h"
 #include "pc/types.h"
 
@@ -45,6 +46,10 @@ class Window {
     int poll(pc::Machine& machine, bool& close_requested);
     // The machine time of the next event pump or due presentation.
     pc::Nanoseconds deadline(pc::Machine& machine) const;
+    // The program waits and the screen stays as it is until `unchanged_until` (machine
+    // time): a changed picture whose turn comes by then is shown now, fresh from the
+    // drawing, instead of at a wake of its own.
+    void show_ahead(pc::Machine& machine, pc::Nanoseconds unchanged_until);
     void close();
     // True once after each press of the screenshot key (F12, which Morvane does not use).
     bool take_screenshot_request();
@@ -56,6 +61,7 @@ class Window {
     Window() = default;
     int handle_event(pc::Machine& machine, const SDL_Event& event, bool& close_requested);
     bool picture_changed(pc::Machine& machine) const;
+    void show_if_changed(pc::Machine& machine, std::chrono::steady_clock::time_point now);
     bool prepare_texture(int width, int height);
     void output_size(int& width, int& height) const;
     void present(pc::Machine& machine, bool picture_changed);
@@ -75,7 +81,7 @@ class Window {
     PixelLayout layout_;
     int texture_width_ = 0, texture_height_ = 0;
     std::chrono::steady_clock::time_point last_pump_{};
-    std::chrono::steady_clock::time_point last_present_{};
+    PresentPacing pacing_{std::chrono::microseconds(16'600)};  // a 60 Hz display's refresh
     std::uint64_t presented_changes_ = ~std::uint64_t{0};
     BlinkPhase presented_phase_;
     bool dirty_ = true;  // the window needs drawing again (exposed, resized)

@@ -269,6 +269,10 @@ void Machine::idle(Nanoseconds limit) {
         // then (the wait's own limit serves virtual time, where jumps must stay short).
         // Bus time owed is slept at least.
         Nanoseconds wake = std::min(d.next_wake(), now + kLiveIdleLongest);
+        if (host_ && !in_poll_) {
+            PollGuard guard(in_poll_);
+            host_->before_sleep(*this, wake);
+        }
         if (host_)
             wake = std::min(
                 wake, std::max(host_->poll_deadline(*this), d.last_host_poll + kHostPollInterval));

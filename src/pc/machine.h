@@ -40,6 +40,10 @@ class HostHooks {
     // The machine time by which the host wants its next poll; an idle live machine sleeps
     // no longer than that.
     virtual Nanoseconds poll_deadline(Machine& /*machine*/) { return kNever; }
+    // An idle live machine is about to sleep until `wake` at the latest, its next device
+    // event: the program cannot change the screen before then. Called before the machine
+    // asks for the poll deadline, so a picture shown here needs no wake of its own.
+    virtual void before_sleep(Machine& /*machine*/, Nanoseconds /*wake*/) {}
     // Morvane is waiting for a key (blocking read or polling on a text screen) and the
     // keyboard buffer is empty. Headless hosts dump the text screen and, after one second
     // of virtual time without a scripted key, type Enter.

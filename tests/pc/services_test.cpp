@@ -88,6 +88,39 @@ TEST_F(ServicesTest, LiveWaitSleepsUntilTheNextDeviceEvent) {
     EXPECT_LE(passes, 20);
 }
 
+// A host whose picture is due before the machine's next device event and that shows it
+// when told the machine is about to sleep.
+class ShowAheadHost : public pc::HostHooks {
+  public:
+    pc::Nanoseconds poll_deadline(pc::Machine&) override { return picture_due; }
+    void before_sleep(pc::Machine&, pc::Nanoseconds wake) override {
+        told_wake = wake;
+        picture_due = pc::kNever;
+    }
+    pc::Nanoseconds picture_due = pc::kNever;
+    pc::Nanoseconds told_wake = -1;
+};
+
+// Before sleeping, the host hears when the machine wakes next, and a deadline it serves
+// then costs no wake of its own: the machine sleeps straight to its device event.
+TEST_F(ServicesTest, LiveHostHearsTheWakeBeforeSleepingAndNeedNotWakeItself) {
+    pc::MachineConfig config;
+    config.virtual_time = false;
+    build(config);
+    ShowAheadHost host;
+    m().set_host(&host);
+    m().poll();
+    const pc::Nanoseconds start = m().clock().now();
+    const pc::Nanoseconds device_wake =
+        std::min(m().pit().next_wake(), start + 20 * pc::kMillisecond);
+    host.picture_due = start + pc::kMillisecond / 2;
+    pc_wait_event();
+    EXPECT_GE(host.told_wake, device_wake - pc::kMillisecond);
+    EXPECT_LE(host.told_wake, device_wake + pc::kMillisecond);
+    EXPECT_GE(m().clock().now(), host.told_wake);
+    m().set_host(nullptr);
+}
+
 std::vector<int> exit_order;
 void first_registered() {
     exit_order.push_back(1);
