@@ -2,7 +2,8 @@
 # Live cost in the window: Morvane on the monitor of a PulseAudio null sink that plays a
 # music-like file, on a virtual X server, next to cava (64 bars, raw output, 60 fps) on the
 # same monitor in the same run. Prints CPU seconds per second and peak resident memory of
-# each process, counting every thread, for each SDL renderer.
+# each process, counting every thread, for each SDL renderer, and Morvane's CPU as a ratio
+# to cava's (at the end, the median of each binary's runs).
 # Usage: live_cost.sh [MORVANE_BINARY...]   (default: build/morvane)
 # Environment: SECONDS_MEASURED (20), SETTLE (5), RENDERERS ("software opengl"),
 #              SCREEN (1024x768x24).
@@ -50,13 +51,35 @@ report() {  # label, CPU ticks used, pid
         "$(echo "$2 / $ticks_per_second / $measured" | bc -l)" "$(peak_rss_mb "$3")"
 }
 
+declare -A ratios  # label -> the ratios to cava of its runs
+
 measure() {  # label, morvane pid, cava pid
-    local morvane_start cava_start
+    local morvane_start cava_start morvane_used cava_used
     morvane_start=$(cpu_ticks "$2")
     cava_start=$(cpu_ticks "$3")
     sleep "$measured"
-    report "$1" $(($(cpu_ticks "$2") - morvane_start)) "$2"
-    report "  cava in the same run" $(($(cpu_ticks "$3") - cava_start)) "$3"
+    morvane_used=$(($(cpu_ticks "$2") - morvane_start))
+    cava_used=$(($(cpu_ticks "$3") - cava_start))
+    report "$1" "$morvane_used" "$2"
+    report "  cava in the same run" "$cava_used" "$3"
+    if [ "$cava_used" -gt 0 ]; then
+        local ratio
+        ratio=$(echo "$morvane_used / $cava_used" | bc -l)
+        printf '  ratio to cava %.2f\n' "$ratio"
+        ratios[$1]+="$ratio "
+    fi
+}
+
+# The machine's speed drifts: with a binary named more than once, its runs' median ratio
+# to cava is the figure to compare.
+summarise() {
+    [ ${#ratios[@]} -gt 0 ] || return 0
+    echo "median ratio to cava:"
+    for label in "${!ratios[@]}"; do
+        printf '  %-30s %s\n' "$label" "$(echo "${ratios[$label]}" | tr ' ' '\n' | sed '/^$/d' |
+            sort -g | awk '{ v[NR] = $1 } END { m = NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2
+                                             printf "%.2f (%d runs)", m, NR }')"
+    done | sort
 }
 
 echo "processor: $(awk -F': ' '/model name/ { print $2; exit }' /proc/cpuinfo), $(nproc) cores"
@@ -81,3 +104,4 @@ for binary in "${binaries[@]}"; do
         wait "$morvane" "$cava" 2>/dev/null
     done
 done
+summarise

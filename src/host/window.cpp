@@ -374,7 +374,8 @@ void Window::show_ahead(pc::Machine& machine, pc::Nanoseconds unchanged_until) {
         return;
     }
     const auto now = std::chrono::steady_clock::now();
-    const auto until = now + std::chrono::nanoseconds(unchanged_until - machine.clock().now());
+    const auto until = now + std::chrono::nanoseconds(
+                                 std::min(unchanged_until - machine.clock().now(), pc::kSecond));
     if (pacing_.may_show_ahead(now, until)) {
         show_if_changed(machine, now);
     }
