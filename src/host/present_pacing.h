@@ -1,6 +1,6 @@
 // When the window shows its next picture: one picture per turn, turns a refresh interval
-// apart. A picture that cannot change before its turn may be shown ahead of it, right
-// after it was drawn, so the window need not wake for it on its own.
+// apart. A picture that cannot change before its turn may be shown ahead of it, while the
+// program waits, so the window need not wake for it on its own.
 #pragma once
 
 #include <algorithm>

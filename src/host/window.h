@@ -47,8 +47,8 @@ class Window {
     // The machine time of the next event pump or due presentation.
     pc::Nanoseconds deadline(pc::Machine& machine) const;
     // The program waits and the screen stays as it is until `unchanged_until` (machine
-    // time): a changed picture whose turn comes by then is shown now, fresh from the
-    // drawing, instead of at a wake of its own.
+    // time): a changed picture whose turn comes by then is shown now instead of at a wake
+    // of its own.
     void show_ahead(pc::Machine& machine, pc::Nanoseconds unchanged_until);
     void close();
     // True once after each press of the screenshot key (F12, which Morvane does not use).
