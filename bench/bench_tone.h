@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "pc/analogue.h"
+#include "pc/sound/analogue.h"
 
 class BenchTone : public pc::AnalogueSource {
   public:

@@ -12,8 +12,8 @@
 #include "bench_tone.h"
 #include "config/settings.h"
 #include "core/state.h"
-#include "pc/machine.h"
-#include "pc/sound_cards.h"
+#include "pc/machine/machine.h"
+#include "pc/sound/sound_cards.h"
 
 namespace {
 

@@ -16,13 +16,13 @@
 #include "audio/audiosbp.h"
 #include "config/settings.h"
 #include "core/state.h"
-#include "host/cd_audio_path.h"
-#include "host/file_disc.h"
-#include "pc/cd_drive.h"
-#include "pc/clock.h"
-#include "pc/machine.h"
-#include "pc/mscdex.h"
-#include "pc/sound_blaster.h"
+#include "host/disc/cd_audio_path.h"
+#include "host/disc/file_disc.h"
+#include "pc/cd/cd_drive.h"
+#include "pc/machine/clock.h"
+#include "pc/machine/machine.h"
+#include "pc/cd/mscdex.h"
+#include "pc/sound/sound_blaster.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "config/settings.h"
 #include "effects/effect_table.h"
 #include "effects/pictures.h"
-#include "pc/machine.h"
+#include "pc/machine/machine.h"
 #include "platform/video_modes.h"
 
 namespace {

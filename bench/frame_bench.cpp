@@ -13,7 +13,7 @@
 #include "effects/pictures.h"
 #include "effects/waves.h"
 #include "palette/colour_tables.h"
-#include "pc/machine.h"
+#include "pc/machine/machine.h"
 #include "platform/video_modes.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include <numbers>
 #include <vector>
 
-#include "host/resampler.h"
+#include "host/sound/resampler.h"
 
 namespace {
 

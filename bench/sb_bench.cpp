@@ -10,8 +10,8 @@
 #include "bench_tone.h"
 #include "config/settings.h"
 #include "core/state.h"
-#include "pc/machine.h"
-#include "pc/sound_blaster.h"
+#include "pc/machine/machine.h"
+#include "pc/sound/sound_blaster.h"
 
 namespace {
 

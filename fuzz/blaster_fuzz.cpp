@@ -12,10 +12,10 @@
 #include "audio/audiosbp.h"
 #include "config/settings.h"
 #include "fuzz_machine.h"
-#include "pc/dos.h"
-#include "pc/services.h"
-#include "pc/sound_blaster.h"
-#include "pc/vga.h"
+#include "pc/dos/dos.h"
+#include "pc/machine/services.h"
+#include "pc/sound/sound_blaster.h"
+#include "pc/video/vga.h"
 #include "screens/screens.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include "config/settings.h"
 #include "effects/effect_table.h"
 #include "fuzz_machine.h"
-#include "host/host_options.h"
+#include "host/program/host_options.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "pc/keyboard.h"
-#include "pc/machine.h"
+#include "pc/input/keyboard.h"
+#include "pc/machine/machine.h"
 
 namespace fuzz {
 

@@ -15,8 +15,8 @@
 #include "config/saved_settings.h"
 #include "config/settings.h"
 #include "effects/effect_table.h"
-#include "pc/keyboard.h"
-#include "pc/machine.h"
+#include "pc/input/keyboard.h"
+#include "pc/machine/machine.h"
 
 namespace {
 

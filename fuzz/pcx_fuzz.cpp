@@ -13,7 +13,7 @@
 
 #include "effects/pictures.h"
 #include "images/pcx.h"
-#include "pc/machine.h"
+#include "pc/machine/machine.h"
 
 namespace {
 

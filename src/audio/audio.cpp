@@ -4,7 +4,7 @@
 
 #include "audio/debug_source.h"
 #include "config/settings.h"
-#include "pc/services.h"
+#include "pc/machine/services.h"
 #include "platform/pc_services.h"
 
 std::int16_t sample_block[kBlockFrames * 2];

@@ -5,7 +5,7 @@
 #include "audio/audio.h"
 #include "audio/trigger.h"
 #include "config/settings.h"
-#include "pc/services.h"
+#include "pc/machine/services.h"
 
 GusState gus;
 

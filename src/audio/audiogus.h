@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "pc/ultrasound_kit.h"
+#include "pc/sound/ultrasound_kit.h"
 
 constexpr std::uint16_t kGusBlockLength = 720;
 

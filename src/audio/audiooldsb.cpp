@@ -7,8 +7,8 @@
 #include "audio/audio.h"
 #include "audio/audiosbp.h"
 #include "config/settings.h"
-#include "pc/services.h"
-#include "pc/voice_driver.h"
+#include "pc/machine/services.h"
+#include "pc/sound/voice_driver.h"
 
 OldSbState oldsb;
 

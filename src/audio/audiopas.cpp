@@ -2,8 +2,8 @@
 
 #include "audio/audio.h"
 #include "config/settings.h"
-#include "pc/pas_kit.h"
-#include "pc/services.h"
+#include "pc/sound/pas_kit.h"
+#include "pc/machine/services.h"
 
 PasState pas;
 

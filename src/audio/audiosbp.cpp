@@ -7,7 +7,7 @@
 #include "audio/audio.h"
 #include "audio/trigger.h"
 #include "config/settings.h"
-#include "pc/services.h"
+#include "pc/machine/services.h"
 #include "platform/pc_services.h"
 #include "screens/screens.h"
 

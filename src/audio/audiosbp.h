@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "pc/types.h"
+#include "pc/machine/types.h"
 
 constexpr std::uint16_t DMA_BLOCK_LEN = 720;
 constexpr int kSbMaxBlocks = 16;

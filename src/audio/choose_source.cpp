@@ -2,7 +2,7 @@
 // found in a fixed order; none in debug mode.
 #include "audio/audio.h"
 #include "config/settings.h"
-#include "pc/services.h"
+#include "pc/machine/services.h"
 #include "screens/screens.h"
 
 namespace {

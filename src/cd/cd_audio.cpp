@@ -5,7 +5,7 @@
 #include <cstring>
 #include <new>
 
-#include "pc/services.h"
+#include "pc/machine/services.h"
 
 std::int16_t cd_present = 0;
 std::int16_t cd_highest_track = -1;

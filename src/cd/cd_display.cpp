@@ -3,7 +3,7 @@
 #include "audio/audio.h"
 #include "cd/cd_audio.h"
 #include "cd/cd_screen.h"
-#include "pc/services.h"
+#include "pc/machine/services.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "config/settings.h"
 #include "core/state.h"
 #include "palette/palette_bank.h"
-#include "pc/services.h"
+#include "pc/machine/services.h"
 #include "platform/pc_services.h"
 #include "platform/video_modes.h"
 #include "screens/screens.h"

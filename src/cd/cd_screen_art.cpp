@@ -3,7 +3,7 @@
 #include <array>
 
 #include "cd/cd_screen.h"
-#include "pc/services.h"
+#include "pc/machine/services.h"
 #include "screens/packed_screens.h"
 #include "screens/screens.h"
 

@@ -7,7 +7,7 @@
 #include "config/decimal.h"
 #include "config/settings.h"
 #include "effects/effect_table.h"
-#include "pc/services.h"
+#include "pc/machine/services.h"
 
 int option_index = 1;
 char* option_cursor = nullptr;

@@ -13,7 +13,7 @@
 #include "config/saved_settings.h"
 #include "config/settings.h"
 #include "effects/effect_table.h"
-#include "pc/services.h"
+#include "pc/machine/services.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include "effects/pictures.h"
 #include "effects/translate.h"
 #include "palette/palette_bank.h"
-#include "pc/services.h"
+#include "pc/machine/services.h"
 #include "platform/pc_services.h"
 
 SavedSetting saved_settings[kSavedSlots];

@@ -11,7 +11,7 @@
 #include "effects/pictures.h"
 #include "effects/spectrum.h"
 #include "effects/translate.h"
-#include "pc/services.h"
+#include "pc/machine/services.h"
 #include "platform/pc_services.h"
 
 namespace {

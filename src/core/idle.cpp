@@ -8,7 +8,7 @@
 #include "data/font_8x14.h"
 #include "effects/pictures.h"
 #include "palette/colour_tables.h"
-#include "pc/services.h"
+#include "pc/machine/services.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "effects/pictures.h"
 #include "effects/translate.h"
 #include "palette/palette_bank.h"
-#include "pc/services.h"
+#include "pc/machine/services.h"
 #include "platform/store.h"
 #include "platform/video_modes.h"
 #include "screens/screens.h"

@@ -8,7 +8,7 @@
 #include "core/random.h"
 #include "core/state.h"
 #include "palette/palette_bank.h"
-#include "pc/services.h"
+#include "pc/machine/services.h"
 #include "platform/store.h"
 #include "platform/video_modes.h"
 #include "screens/screens.h"

@@ -17,7 +17,7 @@
 #include "effects/translate.h"
 #include "palette/colour_tables.h"
 #include "palette/palette_bank.h"
-#include "pc/services.h"
+#include "pc/machine/services.h"
 #include "platform/pc_services.h"
 #include "platform/video_modes.h"
 #include "screens/screens.h"

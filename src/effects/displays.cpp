@@ -8,7 +8,7 @@
 #include "effects/effect_table.h"
 #include "effects/pictures.h"
 #include "effects/vector_level.h"
-#include "pc/services.h"
+#include "pc/machine/services.h"
 #include "platform/video_modes.h"
 
 using displays::copy_bytes;

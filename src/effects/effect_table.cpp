@@ -1,7 +1,7 @@
 #include "effects/effect_table.h"
 
 #include "config/settings.h"
-#include "pc/services.h"
+#include "pc/machine/services.h"
 
 std::int16_t numwaves = -1;
 std::int16_t numflames = -1;

@@ -9,7 +9,7 @@
 #include "core/random.h"
 #include "effects/byte_gather.h"
 #include "effects/pictures.h"
-#include "pc/services.h"
+#include "pc/machine/services.h"
 #include "screens/screens.h"
 
 std::int16_t table_choices = 1;

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "effects/pictures.h"
-#include "pc/services.h"
+#include "pc/machine/services.h"
 #include "screens/screens.h"
 
 namespace {

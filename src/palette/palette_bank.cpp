@@ -10,7 +10,7 @@
 #include "effects/translate.h"
 #include "images/pcx.h"
 #include "palette/palette_files.h"
-#include "pc/services.h"
+#include "pc/machine/services.h"
 #include "screens/screens.h"
 
 std::uint8_t palette_bank[kPaletteSlots][kPaletteBytes];

@@ -1,10 +1,10 @@
 #include "platform/pc_services.h"
 
 #include "core/state.h"
-#include "pc/cpu_flags.h"
-#include "pc/interrupt_table.h"
-#include "pc/machine.h"
-#include "pc/services.h"
+#include "pc/machine/cpu_flags.h"
+#include "pc/machine/interrupt_table.h"
+#include "pc/machine/machine.h"
+#include "pc/machine/services.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 
 #include <cstring>
 
-#include "pc/block_manager.h"
-#include "pc/machine.h"
-#include "pc/services.h"
+#include "pc/dos/block_manager.h"
+#include "pc/machine/machine.h"
+#include "pc/machine/services.h"
 #include "screens/screens.h"
 
 std::uint8_t store_available = 0;

@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "config/settings.h"
-#include "pc/services.h"
-#include "pc/types.h"
+#include "pc/machine/services.h"
+#include "pc/machine/types.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The credits screen with its scrolling window, and the closing screen.
 #include <cstring>
 
-#include "pc/services.h"
+#include "pc/machine/services.h"
 #include "platform/pc_services.h"
 #include "screens/packed_screens.h"
 #include "screens/screens.h"

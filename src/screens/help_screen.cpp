@@ -1,7 +1,7 @@
 // The help screen: the key list and the names of the waves behind Alt A .. Alt Z.
 #include "screens/help_screen.h"
 
-#include "pc/services.h"
+#include "pc/machine/services.h"
 #include "screens/packed_screens.h"
 #include "screens/screens.h"
 

@@ -1,5 +1,5 @@
 // The flame, wave and display option screens: switch single effects on and off.
-#include "pc/services.h"
+#include "pc/machine/services.h"
 #include "screens/option_screen.h"
 #include "screens/packed_screens.h"
 #include "screens/screens.h"

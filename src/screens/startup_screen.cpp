@@ -1,5 +1,5 @@
 // The start-up screen: title box and the initialisation panel that start-up fills in.
-#include "pc/services.h"
+#include "pc/machine/services.h"
 #include "screens/packed_screens.h"
 #include "screens/screens.h"
 #include "screens/startup_panel.h"

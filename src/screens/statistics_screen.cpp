@@ -2,7 +2,7 @@
 #include "config/settings.h"
 #include "core/state.h"
 #include "effects/effect_table.h"
-#include "pc/services.h"
+#include "pc/machine/services.h"
 #include "platform/pc_services.h"
 #include "screens/packed_screens.h"
 #include "screens/screens.h"

@@ -1,7 +1,7 @@
 // The packed-screen decoder and the cursor and text helpers.
 #include "screens/screens.h"
 
-#include "pc/services.h"
+#include "pc/machine/services.h"
 
 namespace {
 

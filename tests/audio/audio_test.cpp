@@ -9,9 +9,9 @@
 #include "audio/debug_source.h"
 #include "config/settings.h"
 #include "core/random.h"
-#include "pc/clock.h"
-#include "pc/machine.h"
-#include "pc/vga.h"
+#include "pc/machine/clock.h"
+#include "pc/machine/machine.h"
+#include "pc/video/vga.h"
 #include "support/waves_fixture.h"
 
 using waves_test::fill_block;

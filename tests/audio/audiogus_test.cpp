@@ -9,11 +9,11 @@
 
 #include "audio/audio.h"
 #include "config/settings.h"
-#include "pc/clock.h"
-#include "pc/dos.h"
-#include "pc/keyboard.h"
-#include "pc/services.h"
-#include "pc/ultrasound.h"
+#include "pc/machine/clock.h"
+#include "pc/dos/dos.h"
+#include "pc/input/keyboard.h"
+#include "pc/machine/services.h"
+#include "pc/sound/ultrasound.h"
 #include "support/cards_fixture.h"
 
 namespace {

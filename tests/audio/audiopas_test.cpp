@@ -8,12 +8,12 @@
 
 #include "audio/audio.h"
 #include "config/settings.h"
-#include "pc/clock.h"
-#include "pc/dos.h"
-#include "pc/keyboard.h"
-#include "pc/pas_kit.h"
-#include "pc/pro_audio_spectrum.h"
-#include "pc/services.h"
+#include "pc/machine/clock.h"
+#include "pc/dos/dos.h"
+#include "pc/input/keyboard.h"
+#include "pc/sound/pas_kit.h"
+#include "pc/sound/pro_audio_spectrum.h"
+#include "pc/machine/services.h"
 #include "support/cards_fixture.h"
 
 namespace {

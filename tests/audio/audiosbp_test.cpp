@@ -8,11 +8,11 @@
 
 #include "audio/audio.h"
 #include "config/settings.h"
-#include "pc/clock.h"
-#include "pc/dos.h"
-#include "pc/interrupt_table.h"
-#include "pc/pic.h"
-#include "pc/services.h"
+#include "pc/machine/clock.h"
+#include "pc/dos/dos.h"
+#include "pc/machine/interrupt_table.h"
+#include "pc/machine/pic.h"
+#include "pc/machine/services.h"
 #include "support/sound_blaster_fixture.h"
 
 namespace {

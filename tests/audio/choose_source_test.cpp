@@ -7,7 +7,7 @@
 
 #include "audio/audio.h"
 #include "config/settings.h"
-#include "pc/machine.h"
+#include "pc/machine/machine.h"
 #include "support/machine_fixture.h"
 
 namespace {

@@ -5,11 +5,11 @@
 #include <cstring>
 #include <vector>
 
-#include "pc/cd_drive.h"
-#include "pc/clock.h"
-#include "pc/mscdex.h"
-#include "pc/physical_memory.h"
-#include "pc/services.h"
+#include "pc/cd/cd_drive.h"
+#include "pc/machine/clock.h"
+#include "pc/cd/mscdex.h"
+#include "pc/dos/physical_memory.h"
+#include "pc/machine/services.h"
 #include "support/cd_fixture.h"
 #include "support/machine_fixture.h"
 

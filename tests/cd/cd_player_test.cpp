@@ -8,9 +8,9 @@
 
 #include "cd/cd_audio.h"
 #include "cd/cd_screen.h"
-#include "pc/cd_drive.h"
-#include "pc/clock.h"
-#include "pc/mscdex.h"
+#include "pc/cd/cd_drive.h"
+#include "pc/machine/clock.h"
+#include "pc/cd/mscdex.h"
 #include "screens/packed_screens.h"
 #include "support/cd_fixture.h"
 #include "support/cd_screen_fixture.h"

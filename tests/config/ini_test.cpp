@@ -8,7 +8,7 @@
 #include "config/saved_settings.h"
 #include "config/settings.h"
 #include "effects/effect_table.h"
-#include "pc/dos.h"
+#include "pc/dos/dos.h"
 #include "support/config_fixture.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "effects/pictures.h"
 #include "effects/translate.h"
 #include "palette/palette_bank.h"
-#include "pc/dos.h"
+#include "pc/dos/dos.h"
 #include "support/config_fixture.h"
 
 namespace {

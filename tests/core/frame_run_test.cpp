@@ -11,7 +11,7 @@
 #include "core/state.h"
 #include "effects/effect_table.h"
 #include "effects/pictures.h"
-#include "pc/keyboard.h"
+#include "pc/input/keyboard.h"
 #include "support/machine_fixture.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "effects/effect_table.h"
 #include "effects/translate.h"
 #include "palette/palette_bank.h"
-#include "pc/keyboard.h"
+#include "pc/input/keyboard.h"
 #include "support/machine_fixture.h"
 
 namespace {

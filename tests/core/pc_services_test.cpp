@@ -2,10 +2,10 @@
 #include <gtest/gtest.h>
 
 #include "core/state.h"
-#include "pc/interrupt_table.h"
-#include "pc/mouse.h"
-#include "pc/services.h"
-#include "pc/vga.h"
+#include "pc/machine/interrupt_table.h"
+#include "pc/input/mouse.h"
+#include "pc/machine/services.h"
+#include "pc/video/vga.h"
 #include "platform/pc_services.h"
 #include "support/machine_fixture.h"
 

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "host/text_screen.h"
+#include "host/display/text_screen.h"
 #include "screens/packed_screens.h"
 #include "support/run_morvane.h"
 #include "support/temp_directory.h"

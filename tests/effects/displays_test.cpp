@@ -13,9 +13,9 @@
 #include "effects/effect_table.h"
 #include "effects/pictures.h"
 #include "effects/vector_level.h"
-#include "pc/clock.h"
-#include "pc/machine.h"
-#include "pc/vga.h"
+#include "pc/machine/clock.h"
+#include "pc/machine/machine.h"
+#include "pc/video/vga.h"
 #include "platform/video_modes.h"
 #include "support/machine_fixture.h"
 

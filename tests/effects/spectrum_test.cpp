@@ -7,8 +7,8 @@
 #include "config/settings.h"
 #include "effects/spectrum.h"
 #include "palette/palette_bank.h"
-#include "pc/machine.h"
-#include "pc/vga.h"
+#include "pc/machine/machine.h"
+#include "pc/video/vga.h"
 #include "support/machine_fixture.h"
 #include "support/waves_fixture.h"
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "effects/pictures.h"
-#include "pc/machine.h"
+#include "pc/machine/machine.h"
 #include "support/machine_fixture.h"
 #include "support/pcx_fixture.h"
 

@@ -12,9 +12,9 @@
 #include "effects/pictures.h"
 #include "effects/translate.h"
 #include "images/pcx.h"
-#include "pc/block_manager.h"
-#include "pc/port_bus.h"
-#include "pc/vga.h"
+#include "pc/dos/block_manager.h"
+#include "pc/machine/port_bus.h"
+#include "pc/video/vga.h"
 #include "support/machine_fixture.h"
 #include "support/pcx_fixture.h"
 

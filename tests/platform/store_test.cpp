@@ -5,7 +5,7 @@
 #include <numeric>
 #include <vector>
 
-#include "pc/block_manager.h"
+#include "pc/dos/block_manager.h"
 #include "support/machine_fixture.h"
 
 namespace {

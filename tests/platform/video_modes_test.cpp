@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "config/settings.h"
-#include "pc/machine.h"
-#include "pc/services.h"
-#include "pc/vga.h"
+#include "pc/machine/machine.h"
+#include "pc/machine/services.h"
+#include "pc/video/vga.h"
 #include "support/machine_fixture.h"
 
 namespace {

@@ -5,9 +5,9 @@
 #include <string>
 
 #include "effects/effect_table.h"
-#include "pc/keyboard.h"
-#include "pc/machine.h"
-#include "pc/services.h"
+#include "pc/input/keyboard.h"
+#include "pc/machine/machine.h"
+#include "pc/machine/services.h"
 #include "screens/option_screen.h"
 #include "screens/screens.h"
 #include "support/screens_fixture.h"

@@ -4,10 +4,10 @@
 #include "audio/audiooldsb.h"
 #include "audio/audiopas.h"
 #include "audio/audiosbp.h"
-#include "pc/clock.h"
-#include "pc/dos.h"
-#include "pc/ultrasound_kit.h"
-#include "pc/voice_driver.h"
+#include "pc/machine/clock.h"
+#include "pc/dos/dos.h"
+#include "pc/sound/ultrasound_kit.h"
+#include "pc/sound/voice_driver.h"
 
 void CardsTest::SetUp() {
     MachineTest::SetUp();

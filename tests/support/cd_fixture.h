@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "pc/cd_disc.h"
-#include "pc/cd_drive.h"
+#include "pc/cd/cd_disc.h"
+#include "pc/cd/cd_drive.h"
 
 // Tracks of the given lengths in sectors, track 1 at 00:02.00, each next one right after.
 // Its audio says where it was read: the left channel is the sample frame position modulo

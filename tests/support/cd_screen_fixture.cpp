@@ -8,10 +8,10 @@
 #include "cd/cd_audio.h"
 #include "cd/cd_screen.h"
 #include "core/state.h"
-#include "pc/clock.h"
-#include "pc/keyboard.h"
-#include "pc/mouse.h"
-#include "pc/vga.h"
+#include "pc/machine/clock.h"
+#include "pc/input/keyboard.h"
+#include "pc/input/mouse.h"
+#include "pc/video/vga.h"
 
 namespace {
 

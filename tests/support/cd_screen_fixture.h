@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "pc/machine.h"
-#include "pc/sound_blaster.h"
+#include "pc/machine/machine.h"
+#include "pc/sound/sound_blaster.h"
 #include "support/sound_blaster_fixture.h"
 
 // Events at machine times. Before each key it keeps a copy of the text screen (what the

@@ -7,8 +7,8 @@
 
 #include "config/saved_settings.h"
 #include "palette/palette_bank.h"
-#include "pc/keyboard.h"
-#include "pc/machine.h"
+#include "pc/input/keyboard.h"
+#include "pc/machine/machine.h"
 
 void EnterHost::key_wait(pc::Machine& machine) {
     ++waits;

@@ -8,8 +8,8 @@
 #include "effects/effect_table.h"
 #include "effects/pictures.h"
 #include "effects/translate.h"
-#include "pc/services.h"
-#include "pc/vga.h"
+#include "pc/machine/services.h"
+#include "pc/video/vga.h"
 
 void MachineTest::SetUp() {
     reset_settings();

@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "pc/machine.h"
+#include "pc/machine/machine.h"
 
 class MachineTest : public ::testing::Test {
   protected:

@@ -20,12 +20,12 @@
 #include "effects/effect_table.h"
 #include "effects/pictures.h"
 #include "effects/translate.h"
-#include "host/host_options.h"
+#include "host/program/host_options.h"
 #include "palette/colour_tables.h"
-#include "pc/analogue.h"
-#include "pc/clock.h"
-#include "pc/machine.h"
-#include "pc/sound_blaster.h"
+#include "pc/sound/analogue.h"
+#include "pc/machine/clock.h"
+#include "pc/machine/machine.h"
+#include "pc/sound/sound_blaster.h"
 #include "platform/video_modes.h"
 
 // Something like a song: a bass line and a chord changing every two beats, a kick drum on

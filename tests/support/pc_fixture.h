@@ -5,8 +5,8 @@
 
 #include <memory>
 
-#include "pc/clock.h"
-#include "pc/machine.h"
+#include "pc/machine/clock.h"
+#include "pc/machine/machine.h"
 
 class PcTest : public ::testing::Test {
   protected:

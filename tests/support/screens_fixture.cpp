@@ -1,7 +1,7 @@
 #include "support/screens_fixture.h"
 
-#include "pc/keyboard.h"
-#include "pc/vga.h"
+#include "pc/input/keyboard.h"
+#include "pc/video/vga.h"
 
 void ScriptedKeys::key_wait(pc::Machine& machine) {
     if (keys_.empty()) {

@@ -7,7 +7,7 @@
 #include <string>
 #include <utility>
 
-#include "pc/machine.h"
+#include "pc/machine/machine.h"
 
 #include "support/machine_fixture.h"
 

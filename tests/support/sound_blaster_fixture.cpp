@@ -1,6 +1,6 @@
 #include "support/sound_blaster_fixture.h"
 
-#include "pc/clock.h"
+#include "pc/machine/clock.h"
 
 void SoundBlasterTest::run_for(pc::Nanoseconds ns) {
     const pc::Nanoseconds until = machine().clock().now() + ns;

@@ -7,8 +7,8 @@
 #include <cstdint>
 
 #include "audio/audiosbp.h"
-#include "pc/dma.h"
-#include "pc/sound_blaster.h"
+#include "pc/machine/dma.h"
+#include "pc/sound/sound_blaster.h"
 #include "support/machine_fixture.h"
 
 // A sine of `frequency` Hz at `amplitude` on the left channel and `right_amplitude` on the

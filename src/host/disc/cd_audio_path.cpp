@@ -1,4 +1,4 @@
-#include "host/cd_audio_path.h"
+#include "host/disc/cd_audio_path.h"
 
 #include <algorithm>
 

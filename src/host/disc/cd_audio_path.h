@@ -7,9 +7,9 @@
 #include <limits>
 #include <vector>
 
-#include "host/resampler.h"
-#include "pc/analogue.h"
-#include "pc/cd_drive.h"
+#include "host/sound/resampler.h"
+#include "pc/sound/analogue.h"
+#include "pc/cd/cd_drive.h"
 
 namespace host {
 

@@ -1,10 +1,10 @@
-#include "host/cue_sheet.h"
+#include "host/disc/cue_sheet.h"
 
 #include <cctype>
 #include <charconv>
 #include <optional>
 
-#include "host/text_lines.h"
+#include "host/disc/text_lines.h"
 
 namespace host {
 

@@ -1,4 +1,4 @@
-#include "host/disc_sources.h"
+#include "host/disc/disc_sources.h"
 
 #include <algorithm>
 #include <array>
@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "config/command_line.h"
-#include "host/cue_sheet.h"
-#include "host/m3u_playlist.h"
+#include "host/disc/cue_sheet.h"
+#include "host/disc/m3u_playlist.h"
 
 namespace host {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "host/file_disc.h"
+#include "host/disc/file_disc.h"
 
 namespace host {
 

@@ -1,4 +1,4 @@
-#include "host/file_disc.h"
+#include "host/disc/file_disc.h"
 
 #include <sndfile.h>
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "host/resampler.h"
-#include "pc/cd_disc.h"
+#include "host/sound/resampler.h"
+#include "pc/cd/cd_disc.h"
 
 struct sf_private_tag;
 

@@ -1,8 +1,8 @@
-#include "host/m3u_playlist.h"
+#include "host/disc/m3u_playlist.h"
 
 #include <cctype>
 
-#include "host/text_lines.h"
+#include "host/disc/text_lines.h"
 
 namespace host {
 

@@ -1,4 +1,4 @@
-#include "host/text_lines.h"
+#include "host/disc/text_lines.h"
 
 namespace host {
 

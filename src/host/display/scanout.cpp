@@ -1,4 +1,4 @@
-#include "host/scanout.h"
+#include "host/display/scanout.h"
 
 #include <algorithm>
 #include <optional>
@@ -9,9 +9,9 @@
 #endif
 
 #include "data/font_8x14.h"
-#include "host/pixel_rows.h"
-#include "pc/mouse.h"
-#include "pc/vga.h"
+#include "host/display/pixel_rows.h"
+#include "pc/input/mouse.h"
+#include "pc/video/vga.h"
 
 namespace host {
 namespace {

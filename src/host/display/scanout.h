@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "pc/types.h"
+#include "pc/machine/types.h"
 
 namespace pc {
 class Vga;

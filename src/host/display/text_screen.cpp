@@ -1,4 +1,4 @@
-#include "host/text_screen.h"
+#include "host/display/text_screen.h"
 
 #include "data/font_8x14.h"
 

@@ -1,4 +1,4 @@
-#include "host/front_end.h"
+#include "host/program/front_end.h"
 
 #include <unistd.h>
 #include <algorithm>
@@ -9,14 +9,14 @@
 
 #include <SDL.h>
 
-#include "host/png_writer.h"
-#include "host/text_screen.h"
-#include "host/user_errors.h"
-#include "host/window.h"
-#include "pc/clock.h"
-#include "pc/keyboard.h"
-#include "pc/mouse.h"
-#include "pc/vga.h"
+#include "host/recording/png_writer.h"
+#include "host/display/text_screen.h"
+#include "host/program/user_errors.h"
+#include "host/window/window.h"
+#include "pc/machine/clock.h"
+#include "pc/input/keyboard.h"
+#include "pc/input/mouse.h"
+#include "pc/video/vga.h"
 
 namespace host {
 

@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "host/host_options.h"
-#include "host/progress.h"
-#include "host/recording.h"
-#include "host/scanout.h"
-#include "host/window_title.h"
-#include "pc/machine.h"
+#include "host/program/host_options.h"
+#include "host/recording/progress.h"
+#include "host/recording/recording.h"
+#include "host/display/scanout.h"
+#include "host/window/window_title.h"
+#include "pc/machine/machine.h"
 
 namespace host {
 

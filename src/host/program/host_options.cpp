@@ -1,9 +1,9 @@
-#include "host/host_options.h"
+#include "host/program/host_options.h"
 
 #include <charconv>
 #include <optional>
 
-#include "host/recording.h"
+#include "host/recording/recording.h"
 
 namespace host {
 namespace {

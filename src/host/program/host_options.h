@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "host/key_names.h"
-#include "host/mouse_script.h"
-#include "pc/machine.h"
-#include "pc/sound_blaster.h"
-#include "pc/sound_cards.h"
+#include "host/program/key_names.h"
+#include "host/program/mouse_script.h"
+#include "pc/machine/machine.h"
+#include "pc/sound/sound_blaster.h"
+#include "pc/sound/sound_cards.h"
 
 namespace host {
 

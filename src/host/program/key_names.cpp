@@ -1,4 +1,4 @@
-#include "host/key_names.h"
+#include "host/program/key_names.h"
 
 #include <algorithm>
 #include <cctype>

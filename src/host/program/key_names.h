@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "pc/types.h"
+#include "pc/machine/types.h"
 
 namespace host {
 

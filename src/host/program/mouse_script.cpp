@@ -1,10 +1,10 @@
-#include "host/mouse_script.h"
+#include "host/program/mouse_script.h"
 
 #include <algorithm>
 #include <charconv>
 #include <optional>
 
-#include "host/key_names.h"
+#include "host/program/key_names.h"
 
 namespace host {
 namespace {

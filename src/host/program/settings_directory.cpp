@@ -1,4 +1,4 @@
-#include "host/settings_directory.h"
+#include "host/program/settings_directory.h"
 
 #include <cstdlib>
 

@@ -1,4 +1,4 @@
-#include "host/user_errors.h"
+#include "host/program/user_errors.h"
 
 #include <unistd.h>
 

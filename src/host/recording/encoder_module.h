@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "host/scanout.h"
+#include "host/display/scanout.h"
 
 namespace host {
 

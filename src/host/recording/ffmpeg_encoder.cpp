@@ -1,4 +1,4 @@
-#include "host/ffmpeg_encoder.h"
+#include "host/recording/ffmpeg_encoder.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>

@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "host/encoder_module.h"
+#include "host/recording/encoder_module.h"
 
 namespace host {
 

@@ -4,7 +4,7 @@
 #include <ctime>
 #include <string>
 
-#include "host/scanout.h"
+#include "host/display/scanout.h"
 
 namespace host {
 

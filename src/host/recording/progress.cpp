@@ -1,4 +1,4 @@
-#include "host/progress.h"
+#include "host/recording/progress.h"
 
 #include <cstdio>
 

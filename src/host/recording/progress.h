@@ -5,7 +5,7 @@
 #include <chrono>
 #include <string>
 
-#include "pc/types.h"
+#include "pc/machine/types.h"
 
 namespace host {
 

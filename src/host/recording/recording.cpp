@@ -1,4 +1,4 @@
-#include "host/recording.h"
+#include "host/recording/recording.h"
 
 #include <sndfile.h>
 

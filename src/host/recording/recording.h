@@ -6,10 +6,10 @@
 #include <memory>
 #include <string>
 
-#include "host/scanout.h"
-#include "host/sound_track.h"
-#include "host/video_encoder.h"
-#include "host/y4m_writer.h"
+#include "host/display/scanout.h"
+#include "host/recording/sound_track.h"
+#include "host/recording/video_encoder.h"
+#include "host/recording/y4m_writer.h"
 
 namespace host {
 

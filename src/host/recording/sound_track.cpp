@@ -1,4 +1,4 @@
-#include "host/sound_track.h"
+#include "host/recording/sound_track.h"
 
 extern "C" {
 #include <libavutil/channel_layout.h>

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "host/encoder_module.h"
-#include "pc/analogue.h"
+#include "host/recording/encoder_module.h"
+#include "pc/sound/analogue.h"
 
 struct SwrContext;
 

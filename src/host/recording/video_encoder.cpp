@@ -1,4 +1,4 @@
-#include "host/video_encoder.h"
+#include "host/recording/video_encoder.h"
 
 #include <dlfcn.h>
 

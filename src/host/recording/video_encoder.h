@@ -8,8 +8,8 @@
 #include <memory>
 #include <string>
 
-#include "host/encoder_module.h"
-#include "host/scanout.h"
+#include "host/recording/encoder_module.h"
+#include "host/display/scanout.h"
 
 namespace host {
 

@@ -1,11 +1,11 @@
-#include "host/y4m_writer.h"
+#include "host/recording/y4m_writer.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <utility>
 
-#include "host/yuv_terms.h"
+#include "host/recording/yuv_terms.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "host/scanout.h"
+#include "host/display/scanout.h"
 
 namespace host {
 

@@ -1,4 +1,4 @@
-#include "host/audio_inputs.h"
+#include "host/sound/audio_inputs.h"
 
 #include <SDL.h>
 #include <unistd.h>
@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "host/audio_sources.h"
+#include "host/sound/audio_sources.h"
 
 namespace host {
 

@@ -4,8 +4,8 @@
 #include <memory>
 #include <string>
 
-#include "host/host_options.h"
-#include "pc/analogue.h"
+#include "host/program/host_options.h"
+#include "pc/sound/analogue.h"
 
 namespace pc {
 class Clock;

@@ -1,4 +1,4 @@
-#include "host/audio_sources.h"
+#include "host/sound/audio_sources.h"
 
 #include <SDL.h>
 #include <sndfile.h>
@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <numbers>
 
-#include "pc/clock.h"
+#include "pc/machine/clock.h"
 
 namespace host {
 namespace {

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "host/file_resampler.h"
-#include "host/live_input.h"
-#include "pc/analogue.h"
+#include "host/sound/file_resampler.h"
+#include "host/sound/live_input.h"
+#include "pc/sound/analogue.h"
 
 struct sf_private_tag;
 

@@ -1,4 +1,4 @@
-#include "host/file_resampler.h"
+#include "host/sound/file_resampler.h"
 
 #include <soxr.h>
 

@@ -1,4 +1,4 @@
-#include "host/resampler.h"
+#include "host/sound/resampler.h"
 
 #include <speex/speex_resampler.h>
 

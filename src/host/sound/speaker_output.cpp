@@ -1,11 +1,11 @@
-#include "host/speaker_output.h"
+#include "host/sound/speaker_output.h"
 
 #include <SDL.h>
 
 #include <algorithm>
 #include <cstdio>
 
-#include "pc/cd_disc.h"
+#include "pc/cd/cd_disc.h"
 
 namespace host {
 

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string>
 
-#include "host/cd_audio_path.h"
-#include "host/live_input.h"
+#include "host/disc/cd_audio_path.h"
+#include "host/sound/live_input.h"
 
 namespace host {
 

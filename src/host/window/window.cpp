@@ -1,4 +1,4 @@
-#include "host/window.h"
+#include "host/window/window.h"
 
 #include <SDL.h>
 
@@ -8,13 +8,13 @@
 #include <optional>
 
 #include "data/font_8x14.h"
-#include "host/key_names.h"
-#include "pc/cd_drive.h"
-#include "pc/clock.h"
-#include "pc/keyboard.h"
-#include "pc/machine.h"
-#include "pc/mouse.h"
-#include "pc/vga.h"
+#include "host/program/key_names.h"
+#include "pc/cd/cd_drive.h"
+#include "pc/machine/clock.h"
+#include "pc/input/keyboard.h"
+#include "pc/machine/machine.h"
+#include "pc/input/mouse.h"
+#include "pc/video/vga.h"
 
 namespace host {
 namespace {

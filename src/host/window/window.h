@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "host/present_pacing.h"
-#include "host/scanout.h"
-#include "pc/types.h"
+#include "host/window/present_pacing.h"
+#include "host/display/scanout.h"
+#include "pc/machine/types.h"
 
 struct SDL_Window;
 struct SDL_Renderer;

@@ -1,4 +1,4 @@
-#include "host/window_title.h"
+#include "host/window/window_title.h"
 
 #include "config/settings.h"
 #include "effects/effect_table.h"

@@ -1,8 +1,8 @@
-#include "pc/cd_drive.h"
+#include "pc/cd/cd_drive.h"
 
 #include <algorithm>
 
-#include "pc/clock.h"
+#include "pc/machine/clock.h"
 
 namespace pc {
 

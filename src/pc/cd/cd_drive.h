@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "pc/cd_disc.h"
-#include "pc/types.h"
+#include "pc/cd/cd_disc.h"
+#include "pc/machine/types.h"
 
 namespace pc {
 

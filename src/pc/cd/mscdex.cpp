@@ -1,12 +1,12 @@
-#include "pc/mscdex.h"
+#include "pc/cd/mscdex.h"
 
 #include <memory>
 
-#include "pc/cd_drive.h"
-#include "pc/clock.h"
-#include "pc/interrupt_table.h"
-#include "pc/machine.h"
-#include "pc/physical_memory.h"
+#include "pc/cd/cd_drive.h"
+#include "pc/machine/clock.h"
+#include "pc/machine/interrupt_table.h"
+#include "pc/machine/machine.h"
+#include "pc/dos/physical_memory.h"
 
 namespace pc {
 

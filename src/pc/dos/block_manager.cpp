@@ -1,8 +1,8 @@
-#include "pc/block_manager.h"
+#include "pc/dos/block_manager.h"
 
 #include <utility>
 
-#include "pc/machine.h"
+#include "pc/machine/machine.h"
 
 namespace pc {
 

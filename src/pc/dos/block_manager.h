@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "pc/types.h"
+#include "pc/machine/types.h"
 
 namespace pc {
 

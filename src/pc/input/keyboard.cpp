@@ -1,4 +1,4 @@
-#include "pc/keyboard.h"
+#include "pc/input/keyboard.h"
 
 namespace pc {
 

@@ -1,4 +1,4 @@
-#include "pc/mouse.h"
+#include "pc/input/mouse.h"
 
 #include <algorithm>
 

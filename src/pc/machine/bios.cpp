@@ -1,14 +1,14 @@
-#include "pc/bios.h"
+#include "pc/machine/bios.h"
 
 #include <cstring>
 
-#include "pc/interrupt_table.h"
-#include "pc/keyboard.h"
-#include "pc/machine.h"
-#include "pc/mouse.h"
-#include "pc/physical_memory.h"
-#include "pc/port_bus.h"
-#include "pc/vga.h"
+#include "pc/machine/interrupt_table.h"
+#include "pc/input/keyboard.h"
+#include "pc/machine/machine.h"
+#include "pc/input/mouse.h"
+#include "pc/dos/physical_memory.h"
+#include "pc/machine/port_bus.h"
+#include "pc/video/vga.h"
 
 namespace pc {
 

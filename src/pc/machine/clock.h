@@ -3,7 +3,7 @@
 
 #include <chrono>
 
-#include "pc/types.h"
+#include "pc/machine/types.h"
 
 namespace pc {
 

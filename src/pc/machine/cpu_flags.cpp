@@ -1,4 +1,4 @@
-#include "pc/cpu_flags.h"
+#include "pc/machine/cpu_flags.h"
 
 namespace pc {
 

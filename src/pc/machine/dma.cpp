@@ -1,6 +1,6 @@
-#include "pc/dma.h"
+#include "pc/machine/dma.h"
 
-#include "pc/physical_memory.h"
+#include "pc/dos/physical_memory.h"
 
 namespace pc {
 

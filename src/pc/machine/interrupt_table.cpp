@@ -1,4 +1,4 @@
-#include "pc/interrupt_table.h"
+#include "pc/machine/interrupt_table.h"
 
 namespace pc {
 

@@ -1,4 +1,4 @@
-#include "pc/machine.h"
+#include "pc/machine/machine.h"
 
 #include <algorithm>
 #include <chrono>
@@ -7,18 +7,18 @@
 #include <ctime>
 #include <thread>
 
-#include "pc/bios.h"
-#include "pc/clock.h"
-#include "pc/cpu_flags.h"
-#include "pc/dos.h"
-#include "pc/interrupt_table.h"
-#include "pc/keyboard.h"
-#include "pc/mouse.h"
-#include "pc/physical_memory.h"
-#include "pc/pic.h"
-#include "pc/pit.h"
-#include "pc/port_bus.h"
-#include "pc/vga.h"
+#include "pc/machine/bios.h"
+#include "pc/machine/clock.h"
+#include "pc/machine/cpu_flags.h"
+#include "pc/dos/dos.h"
+#include "pc/machine/interrupt_table.h"
+#include "pc/input/keyboard.h"
+#include "pc/input/mouse.h"
+#include "pc/dos/physical_memory.h"
+#include "pc/machine/pic.h"
+#include "pc/machine/pit.h"
+#include "pc/machine/port_bus.h"
+#include "pc/video/vga.h"
 
 namespace pc {
 

@@ -1,4 +1,4 @@
-#include "pc/pic.h"
+#include "pc/machine/pic.h"
 
 namespace pc {
 

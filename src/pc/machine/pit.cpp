@@ -1,6 +1,6 @@
-#include "pc/pit.h"
+#include "pc/machine/pit.h"
 
-#include "pc/pic.h"
+#include "pc/machine/pic.h"
 
 namespace pc {
 

@@ -1,7 +1,7 @@
 // Timer channel 0: raises IRQ 0 at 18.2 Hz (1193182 / 65536 Hz).
 #pragma once
 
-#include "pc/types.h"
+#include "pc/machine/types.h"
 
 namespace pc {
 

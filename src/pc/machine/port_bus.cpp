@@ -1,4 +1,4 @@
-#include "pc/port_bus.h"
+#include "pc/machine/port_bus.h"
 
 #include <algorithm>
 

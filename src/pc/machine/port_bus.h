@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "pc/types.h"
+#include "pc/machine/types.h"
 
 namespace pc {
 

@@ -1,19 +1,19 @@
-#include "pc/services.h"
+#include "pc/machine/services.h"
 
 #include <algorithm>
 #include <cstdarg>
 #include <cstring>
 #include <thread>
 
-#include "pc/bios.h"
-#include "pc/clock.h"
-#include "pc/dos.h"
-#include "pc/interrupt_table.h"
-#include "pc/keyboard.h"
-#include "pc/machine.h"
-#include "pc/physical_memory.h"
-#include "pc/port_bus.h"
-#include "pc/vga.h"
+#include "pc/machine/bios.h"
+#include "pc/machine/clock.h"
+#include "pc/dos/dos.h"
+#include "pc/machine/interrupt_table.h"
+#include "pc/input/keyboard.h"
+#include "pc/machine/machine.h"
+#include "pc/dos/physical_memory.h"
+#include "pc/machine/port_bus.h"
+#include "pc/video/vga.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "pc/types.h"
+#include "pc/machine/types.h"
 
 // Ports and the interrupt flag.
 std::uint8_t inp(std::uint16_t port);

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "pc/types.h"
+#include "pc/machine/types.h"
 
 namespace pc {
 

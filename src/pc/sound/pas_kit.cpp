@@ -1,12 +1,12 @@
-#include "pc/pas_kit.h"
+#include "pc/sound/pas_kit.h"
 
 #include <cstring>
 
-#include "pc/dos.h"
-#include "pc/machine.h"
-#include "pc/physical_memory.h"
-#include "pc/port_bus.h"
-#include "pc/pro_audio_spectrum.h"
+#include "pc/dos/dos.h"
+#include "pc/machine/machine.h"
+#include "pc/dos/physical_memory.h"
+#include "pc/machine/port_bus.h"
+#include "pc/sound/pro_audio_spectrum.h"
 
 namespace {
 

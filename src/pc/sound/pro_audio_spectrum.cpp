@@ -1,10 +1,10 @@
-#include "pc/pro_audio_spectrum.h"
+#include "pc/sound/pro_audio_spectrum.h"
 
 #include <algorithm>
 #include <memory>
 
-#include "pc/machine.h"
-#include "pc/port_bus.h"
+#include "pc/machine/machine.h"
+#include "pc/machine/port_bus.h"
 
 namespace pc {
 

@@ -1,12 +1,12 @@
-#include "pc/sampling_card.h"
+#include "pc/sound/sampling_card.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "pc/analogue.h"
-#include "pc/clock.h"
-#include "pc/machine.h"
-#include "pc/physical_memory.h"
+#include "pc/sound/analogue.h"
+#include "pc/machine/clock.h"
+#include "pc/machine/machine.h"
+#include "pc/dos/physical_memory.h"
 
 namespace pc {
 

@@ -1,4 +1,4 @@
-#include "pc/sound_blaster.h"
+#include "pc/sound/sound_blaster.h"
 
 #include <algorithm>
 #include <cctype>
@@ -7,12 +7,12 @@
 #include <cstdlib>
 #include <memory>
 
-#include "pc/clock.h"
-#include "pc/dma.h"
-#include "pc/dos.h"
-#include "pc/machine.h"
-#include "pc/pic.h"
-#include "pc/port_bus.h"
+#include "pc/machine/clock.h"
+#include "pc/machine/dma.h"
+#include "pc/dos/dos.h"
+#include "pc/machine/machine.h"
+#include "pc/machine/pic.h"
+#include "pc/machine/port_bus.h"
 
 namespace pc {
 

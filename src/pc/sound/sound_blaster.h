@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "pc/analogue.h"
-#include "pc/types.h"
+#include "pc/sound/analogue.h"
+#include "pc/machine/types.h"
 
 namespace pc {
 

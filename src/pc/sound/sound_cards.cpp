@@ -1,7 +1,7 @@
-#include "pc/sound_cards.h"
+#include "pc/sound/sound_cards.h"
 
-#include "pc/pro_audio_spectrum.h"
-#include "pc/ultrasound.h"
+#include "pc/sound/pro_audio_spectrum.h"
+#include "pc/sound/ultrasound.h"
 
 namespace pc {
 

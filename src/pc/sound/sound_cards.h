@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "pc/sound_blaster.h"
+#include "pc/sound/sound_blaster.h"
 
 namespace pc {
 

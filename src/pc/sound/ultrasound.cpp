@@ -1,11 +1,11 @@
-#include "pc/ultrasound.h"
+#include "pc/sound/ultrasound.h"
 
 #include <cstdio>
 #include <memory>
 
-#include "pc/dos.h"
-#include "pc/machine.h"
-#include "pc/port_bus.h"
+#include "pc/dos/dos.h"
+#include "pc/machine/machine.h"
+#include "pc/machine/port_bus.h"
 
 namespace pc {
 

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string>
 
-#include "pc/sampling_card.h"
-#include "pc/types.h"
+#include "pc/sound/sampling_card.h"
+#include "pc/machine/types.h"
 
 namespace pc {
 

@@ -1,12 +1,12 @@
-#include "pc/ultrasound_kit.h"
+#include "pc/sound/ultrasound_kit.h"
 
 #include <cstdint>
 
-#include "pc/machine.h"
-#include "pc/physical_memory.h"
-#include "pc/port_bus.h"
-#include "pc/services.h"
-#include "pc/ultrasound.h"
+#include "pc/machine/machine.h"
+#include "pc/dos/physical_memory.h"
+#include "pc/machine/port_bus.h"
+#include "pc/machine/services.h"
+#include "pc/sound/ultrasound.h"
 
 namespace {
 

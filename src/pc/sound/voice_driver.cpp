@@ -1,11 +1,11 @@
-#include "pc/voice_driver.h"
+#include "pc/sound/voice_driver.h"
 
 #include <algorithm>
 #include <cstdint>
 
-#include "pc/machine.h"
-#include "pc/physical_memory.h"
-#include "pc/services.h"
+#include "pc/machine/machine.h"
+#include "pc/dos/physical_memory.h"
+#include "pc/machine/services.h"
 
 namespace {
 

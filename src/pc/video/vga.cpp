@@ -1,4 +1,4 @@
-#include "pc/vga.h"
+#include "pc/video/vga.h"
 
 #include <algorithm>
 #include <cstring>

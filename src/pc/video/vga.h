@@ -6,7 +6,7 @@
 #include <array>
 #include <cstdint>
 
-#include "pc/types.h"
+#include "pc/machine/types.h"
 
 namespace pc {
 

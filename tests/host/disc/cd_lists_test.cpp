@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "host/cue_sheet.h"
-#include "host/disc_sources.h"
-#include "host/m3u_playlist.h"
+#include "host/disc/cue_sheet.h"
+#include "host/disc/disc_sources.h"
+#include "host/disc/m3u_playlist.h"
 #include "support/temp_directory.h"
 #include "support/wav_fixture.h"
 

@@ -1,5 +1,5 @@
 // Audio files laid out as a disc, and the CD audio's road to the card and the speakers.
-#include "host/file_disc.h"
+#include "host/disc/file_disc.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@
 #include <cmath>
 #include <vector>
 
-#include "host/cd_audio_path.h"
-#include "host/disc_sources.h"
+#include "host/disc/cd_audio_path.h"
+#include "host/disc/disc_sources.h"
 #include "support/temp_directory.h"
 #include "support/wav_fixture.h"
 

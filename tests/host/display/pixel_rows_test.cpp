@@ -1,4 +1,4 @@
-#include "host/pixel_rows.h"
+#include "host/display/pixel_rows.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
-#include "host/scanout.h"
+#include "host/display/scanout.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "data/font_8x14.h"
-#include "pc/vga.h"
+#include "pc/video/vga.h"
 #include "support/machine_fixture.h"
 
 namespace {

@@ -1,10 +1,10 @@
-#include "host/text_screen.h"
+#include "host/display/text_screen.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 
-#include "pc/vga.h"
+#include "pc/video/vga.h"
 #include "support/machine_fixture.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "host/front_end.h"
+#include "host/program/front_end.h"
 
 #include <gtest/gtest.h>
 
@@ -6,11 +6,11 @@
 #include <fstream>
 #include <sstream>
 
-#include "host/window.h"
-#include "pc/clock.h"
-#include "pc/keyboard.h"
-#include "pc/services.h"
-#include "pc/vga.h"
+#include "host/window/window.h"
+#include "pc/machine/clock.h"
+#include "pc/input/keyboard.h"
+#include "pc/machine/services.h"
+#include "pc/video/vga.h"
 #include "support/machine_fixture.h"
 #include "support/temp_directory.h"
 

@@ -1,12 +1,12 @@
 // The scripted mouse of --mouse=: entries, clicks, order, and refused entries.
-#include "host/mouse_script.h"
+#include "host/program/mouse_script.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "host/host_options.h"
+#include "host/program/host_options.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "host/sound_track.h"
+#include "host/recording/sound_track.h"
 
 #include <gtest/gtest.h>
 

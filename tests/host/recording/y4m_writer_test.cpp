@@ -1,4 +1,4 @@
-#include "host/y4m_writer.h"
+#include "host/recording/y4m_writer.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "host/recording.h"
+#include "host/recording/recording.h"
 #include "support/temp_directory.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "host/yuv_terms.h"
+#include "host/recording/yuv_terms.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "host/live_input.h"
+#include "host/sound/live_input.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "host/resampler.h"
+#include "host/sound/resampler.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "host/audio_sources.h"
-#include "pc/clock.h"
+#include "host/sound/audio_sources.h"
+#include "pc/machine/clock.h"
 #include "support/temp_directory.h"
 
 #include <sndfile.h>

@@ -1,4 +1,4 @@
-#include "host/present_pacing.h"
+#include "host/window/present_pacing.h"
 
 #include <gtest/gtest.h>
 

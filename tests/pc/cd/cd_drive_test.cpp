@@ -4,12 +4,12 @@
 #include <cstring>
 #include <vector>
 
-#include "pc/cd_drive.h"
-#include "pc/clock.h"
-#include "pc/interrupt_table.h"
-#include "pc/mscdex.h"
-#include "pc/physical_memory.h"
-#include "pc/services.h"
+#include "pc/cd/cd_drive.h"
+#include "pc/machine/clock.h"
+#include "pc/machine/interrupt_table.h"
+#include "pc/cd/mscdex.h"
+#include "pc/dos/physical_memory.h"
+#include "pc/machine/services.h"
 #include "support/cd_fixture.h"
 #include "support/pc_fixture.h"
 

@@ -1,6 +1,6 @@
 // DOS services: name resolution, directory search, environment and memory.
-#include "pc/dos.h"
-#include "pc/clock.h"
+#include "pc/dos/dos.h"
+#include "pc/machine/clock.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "pc/services.h"
+#include "pc/machine/services.h"
 #include "support/pc_fixture.h"
 
 namespace {

@@ -1,9 +1,9 @@
 // The BIOS keyboard buffer, the int 16h services and the console key functions.
-#include "pc/keyboard.h"
-#include "pc/clock.h"
+#include "pc/input/keyboard.h"
+#include "pc/machine/clock.h"
 
-#include "pc/services.h"
-#include "pc/vga.h"
+#include "pc/machine/services.h"
+#include "pc/video/vga.h"
 #include "support/pc_fixture.h"
 
 namespace {

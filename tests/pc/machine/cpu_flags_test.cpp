@@ -1,6 +1,6 @@
 // The flag-register behaviour that tells the processor classes apart.
-#include "pc/cpu_flags.h"
-#include "pc/clock.h"
+#include "pc/machine/cpu_flags.h"
+#include "pc/machine/clock.h"
 
 #include <gtest/gtest.h>
 

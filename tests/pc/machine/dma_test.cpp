@@ -1,10 +1,10 @@
-#include "pc/dma.h"
+#include "pc/machine/dma.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "pc/physical_memory.h"
+#include "pc/dos/physical_memory.h"
 
 namespace {
 

@@ -2,13 +2,13 @@
 #include <string>
 #include <vector>
 
-#include "pc/bios.h"
-#include "pc/clock.h"
-#include "pc/interrupt_table.h"
-#include "pc/pic.h"
-#include "pc/pit.h"
-#include "pc/services.h"
-#include "pc/vga.h"
+#include "pc/machine/bios.h"
+#include "pc/machine/clock.h"
+#include "pc/machine/interrupt_table.h"
+#include "pc/machine/pic.h"
+#include "pc/machine/pit.h"
+#include "pc/machine/services.h"
+#include "pc/video/vga.h"
 #include "support/pc_fixture.h"
 
 namespace {

@@ -1,13 +1,13 @@
 // The machine's run-time services: console output, clocks, exit list, assertions, mouse.
-#include "pc/services.h"
-#include "pc/clock.h"
+#include "pc/machine/services.h"
+#include "pc/machine/clock.h"
 
 #include <cstring>
 
-#include "pc/interrupt_table.h"
-#include "pc/mouse.h"
-#include "pc/pit.h"
-#include "pc/vga.h"
+#include "pc/machine/interrupt_table.h"
+#include "pc/input/mouse.h"
+#include "pc/machine/pit.h"
+#include "pc/video/vga.h"
 #include "support/pc_fixture.h"
 
 namespace {

@@ -1,16 +1,16 @@
 // The Pro AudioSpectrum model and its kit: hardware version, mixer levels and their copy,
 // and PCM buffering recording one block at a time.
-#include "pc/pro_audio_spectrum.h"
+#include "pc/sound/pro_audio_spectrum.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <vector>
 
-#include "pc/clock.h"
-#include "pc/dos.h"
-#include "pc/pas_kit.h"
-#include "pc/services.h"
+#include "pc/machine/clock.h"
+#include "pc/dos/dos.h"
+#include "pc/sound/pas_kit.h"
+#include "pc/machine/services.h"
 #include "support/cards_fixture.h"
 
 namespace {

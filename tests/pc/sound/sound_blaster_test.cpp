@@ -1,15 +1,15 @@
-#include "pc/sound_blaster.h"
+#include "pc/sound/sound_blaster.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <vector>
 
-#include "pc/clock.h"
-#include "pc/interrupt_table.h"
-#include "pc/physical_memory.h"
-#include "pc/pic.h"
-#include "pc/services.h"
+#include "pc/machine/clock.h"
+#include "pc/machine/interrupt_table.h"
+#include "pc/dos/physical_memory.h"
+#include "pc/machine/pic.h"
+#include "pc/machine/services.h"
 #include "support/sound_blaster_fixture.h"
 
 namespace {

@@ -1,13 +1,13 @@
 // The card the host puts in the machine: the --card names and what each puts on the bus.
-#include "pc/sound_cards.h"
+#include "pc/sound/sound_cards.h"
 
 #include <gtest/gtest.h>
 
-#include "pc/dma.h"
-#include "pc/dos.h"
-#include "pc/port_bus.h"
-#include "pc/pro_audio_spectrum.h"
-#include "pc/ultrasound.h"
+#include "pc/machine/dma.h"
+#include "pc/dos/dos.h"
+#include "pc/machine/port_bus.h"
+#include "pc/sound/pro_audio_spectrum.h"
+#include "pc/sound/ultrasound.h"
 #include "support/pc_fixture.h"
 
 namespace {

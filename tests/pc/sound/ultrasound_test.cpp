@@ -1,16 +1,16 @@
 // The UltraSound model and its kit: finding and opening the card, recording signed bytes at
 // the set rate, the mix control switches, and ULTRASND.
-#include "pc/ultrasound.h"
+#include "pc/sound/ultrasound.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <vector>
 
-#include "pc/clock.h"
-#include "pc/dos.h"
-#include "pc/services.h"
-#include "pc/ultrasound_kit.h"
+#include "pc/machine/clock.h"
+#include "pc/dos/dos.h"
+#include "pc/machine/services.h"
+#include "pc/sound/ultrasound_kit.h"
 #include "support/cards_fixture.h"
 
 namespace {

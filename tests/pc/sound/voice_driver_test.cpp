@@ -1,18 +1,18 @@
 // The voice driver and its support library on the Sound Blaster model: card test, IRQ
 // detection, and the numbered functions recording by single-cycle DMA under the driver's
 // interrupt handler.
-#include "pc/voice_driver.h"
+#include "pc/sound/voice_driver.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <vector>
 
-#include "pc/dma.h"
-#include "pc/dos.h"
-#include "pc/interrupt_table.h"
-#include "pc/pic.h"
-#include "pc/services.h"
+#include "pc/machine/dma.h"
+#include "pc/dos/dos.h"
+#include "pc/machine/interrupt_table.h"
+#include "pc/machine/pic.h"
+#include "pc/machine/services.h"
 #include "support/cards_fixture.h"
 
 namespace {

@@ -1,15 +1,15 @@
 // The VGA: DAC, retrace, modes, the VBE BIOS, the graphics window and bus time.
-#include "pc/vga.h"
-#include "pc/clock.h"
+#include "pc/video/vga.h"
+#include "pc/machine/clock.h"
 
 #include <chrono>
 #include <cstring>
 #include <thread>
 #include <vector>
 
-#include "pc/physical_memory.h"
-#include "pc/port_bus.h"
-#include "pc/services.h"
+#include "pc/dos/physical_memory.h"
+#include "pc/machine/port_bus.h"
+#include "pc/machine/services.h"
 #include "support/pc_fixture.h"
 
 namespace {
