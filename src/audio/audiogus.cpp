@@ -131,10 +131,7 @@ int gus_fetch(int wait) {
         return 0;
     if (settings.sample_rate != actual_rate) {
         // A new rate: the block being recorded is taken as it stands.
-        if (settings.sample_rate > kMaxRate)
-            settings.sample_rate = kMaxRate;
-        if (settings.sample_rate < kMinRate)
-            settings.sample_rate = kMinRate;
+        clamp_sample_rate(kMinRate, kMaxRate);
         actual_rate = settings.sample_rate;
         ultra_set_record_frequency(actual_rate);
     } else if (!wait) {

@@ -109,10 +109,7 @@ void read_blaster() {
 constexpr std::uint16_t kMinRate = 4000, kMaxRate = 44100;
 
 void start_voice_input() {
-    if (settings.sample_rate < kMinRate)
-        settings.sample_rate = kMinRate;
-    if (settings.sample_rate > kMaxRate)
-        settings.sample_rate = kMaxRate;
+    clamp_sample_rate(kMinRate, kMaxRate);
     voice_speaker(0);
     voice_input(oldsb.record_buffer, kOldSbBlockLength, settings.sample_rate);
 }

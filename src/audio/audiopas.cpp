@@ -57,13 +57,6 @@ void write_place(const Place& place, int level) {
 // but it is kept in this range as on the others.
 constexpr std::uint16_t kMinRate = 4000, kMaxRate = 44100;
 
-void clamp_rate() {
-    if (settings.sample_rate < kMinRate)
-        settings.sample_rate = kMinRate;
-    if (settings.sample_rate > kMaxRate)
-        settings.sample_rate = kMaxRate;
-}
-
 }  // namespace
 
 int pas_init() {
@@ -81,7 +74,7 @@ int pas_init() {
     }
     pas.buffer_segment = segment;
     pas.record_buffer = real_pointer(segment, 0);
-    clamp_rate();
+    clamp_sample_rate(kMinRate, kMaxRate);
     pas_set_pcm_state(settings.sample_rate, settings.stereo, 0, 8);
     pas.opened = 1;
 
@@ -92,7 +85,7 @@ int pas_init() {
 
 void pas_start() {
     pas_select_input(settings.source);
-    clamp_rate();
+    clamp_sample_rate(kMinRate, kMaxRate);
     last_rate = settings.sample_rate;
     pas_set_pcm_state(settings.sample_rate, settings.stereo, 0, 8);
     pas_start_block_input();
@@ -102,7 +95,7 @@ void pas_start() {
 int pas_fetch(int /*wait*/) {
     if (pas.record_buffer == nullptr)
         return 0;
-    clamp_rate();
+    clamp_sample_rate(kMinRate, kMaxRate);
     while (!pas_continue_block_input(pas.record_buffer)) {
         if (bios_key_ready()) {
             // The kit delivers nothing after a stop: hand over the buffer as it stands.
