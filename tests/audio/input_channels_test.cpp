@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 
 #include "audio/audio.h"
 #include "audio/audiogus.h"
@@ -20,13 +21,21 @@ namespace {
 
 using Model = pc::SoundBlasterConfig::Model;
 
-enum class Family { sound_blaster_pro, sound_blaster_16, ultrasound, pro_audio_spectrum, voice };
+enum class Family {
+    sound_blaster_2,
+    sound_blaster_pro,
+    sound_blaster_16,
+    ultrasound,
+    pro_audio_spectrum,
+    voice
+};
 
 struct CardCase {
     const char* name;
     Family family;
     int stereo;
     bool sides_apart;  // each side in its own channel
+    int source = input_line;
 };
 
 class InputChannelsTest : public CardsTest {
@@ -34,11 +43,14 @@ class InputChannelsTest : public CardsTest {
     // Puts the card on the machine and binds its driver; false when it will not start.
     bool bring_up(Family family) {
         switch (family) {
+            case Family::sound_blaster_2:
             case Family::sound_blaster_pro:
             case Family::sound_blaster_16:
             case Family::voice: {
                 pc::SoundBlasterConfig config;
-                config.model = family == Family::sound_blaster_16 ? Model::sb16 : Model::sbpro;
+                config.model = family == Family::sound_blaster_16  ? Model::sb16
+                               : family == Family::sound_blaster_2 ? Model::sb2
+                                                                   : Model::sbpro;
                 pc::attach_sound_blaster_parts(machine(), config);
                 return (family == Family::voice ? oldsb_init() : sbpro_init()) == 0;
             }
@@ -71,6 +83,7 @@ TEST_F(InputChannelsTest, TheLeftInputIsChannelZeroOnEveryCard) {
         {"UltraSound mono", Family::ultrasound, 0, false},
         {"Pro AudioSpectrum", Family::pro_audio_spectrum, 1, false},
         {"voice driver", Family::voice, 1, false},
+        {"SB 2.0 (its microphone only)", Family::sound_blaster_2, 1, false, input_mic},
     };
     for (const CardCase& c : kCases) {
         for (const int side : {0, 1}) {
@@ -82,8 +95,9 @@ TEST_F(InputChannelsTest, TheLeftInputIsChannelZeroOnEveryCard) {
             reset_audiopas();
             reset_audiooldsb();
             ToneSource tone(1000.0, side == 0 ? 0.8f : 0.0f, side == 1 ? 0.8f : 0.0f);
-            machine().analogue_inputs().line = &tone;
-            settings.source = input_line;
+            (c.source == input_mic ? machine().analogue_inputs().mic
+                                   : machine().analogue_inputs().line) = &tone;
+            settings.source = c.source;
             settings.sample_rate = 22050;
             ASSERT_TRUE(bring_up(c.family));
             settings.stereo = static_cast<std::int16_t>(c.stereo);
@@ -98,6 +112,7 @@ TEST_F(InputChannelsTest, TheLeftInputIsChannelZeroOnEveryCard) {
                 EXPECT_GT(other, 40) << "a mono block holds both sides in both channels";
             audio_driver.stop();
             machine().analogue_inputs().line = nullptr;
+            machine().analogue_inputs().mic = nullptr;
         }
     }
 }
