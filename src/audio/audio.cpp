@@ -50,6 +50,13 @@ void wait_next_retrace() {
 
 }  // namespace
 
+void clamp_sample_rate(std::uint16_t lowest, std::uint16_t highest) {
+    if (settings.sample_rate < lowest)
+        settings.sample_rate = lowest;
+    if (settings.sample_rate > highest)
+        settings.sample_rate = highest;
+}
+
 int get_audio_block() {
     // A requested rate of 0 (the stereo toggle) means: keep the rate in use.
     if (settings.sample_rate != last_rate) {

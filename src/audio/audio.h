@@ -48,6 +48,9 @@ extern int restart_request;
 extern int skip_wait;
 // The rate the card was really programmed with (written by the drivers).
 extern std::uint16_t actual_rate;
+// Keeps the requested `sample_rate` within what a card takes, writing it back, so the rate
+// keys cannot move it outside.
+void clamp_sample_rate(std::uint16_t lowest, std::uint16_t highest);
 
 // The card drivers' probes: 0 when the card is usable and audio_driver is filled in, any
 // other value when it is not. Each is defined by its driver's file.

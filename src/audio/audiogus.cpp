@@ -54,6 +54,7 @@ int no_mixer(int) {
 
 // Asks the kit for the next block; a refusal ends Morvane.
 void record_block() {
+    gus.block_stereo = settings.stereo != 0;
     const int accepted = UltraRecordData(
         gus.record_buffer, static_cast<std::uint8_t>(2 * settings.stereo), kGusBlockLength, 0, 0);
     if (!accepted)
@@ -130,10 +131,7 @@ int gus_fetch(int wait) {
         return 0;
     if (settings.sample_rate != actual_rate) {
         // A new rate: the block being recorded is taken as it stands.
-        if (settings.sample_rate > kMaxRate)
-            settings.sample_rate = kMaxRate;
-        if (settings.sample_rate < kMinRate)
-            settings.sample_rate = kMinRate;
+        clamp_sample_rate(kMinRate, kMaxRate);
         actual_rate = settings.sample_rate;
         ultra_set_record_frequency(actual_rate);
     } else if (!wait) {
@@ -145,9 +143,11 @@ int gus_fetch(int wait) {
     }
 
     const std::uint8_t* raw = gus.record_buffer;
-    // From byte 7 in steps of 2, 15 positions; the value before the first is byte 6 read
-    // as signed, later ones the bytes examined, read as unsigned.
-    const TriggerSearch search{7, 2, 15};
+    // In steps of 2, 15 positions; the value before the first is byte 6 read as signed,
+    // later ones the bytes examined, read as unsigned. Mono starts at byte 7. The kit records
+    // stereo left first, so a stereo block starts at byte 8: frames then begin on a left
+    // sample, which becomes channel 0.
+    const TriggerSearch search{gus.block_stereo ? 8 : 7, 2, 15};
     const int start = trigger_start(raw, kGusBlockLength, search, static_cast<std::int8_t>(raw[6]),
                                     gus.trigger_level);
     gus.trigger_level = static_cast<std::int8_t>(raw[start]);

@@ -14,6 +14,7 @@ struct GusState {
     std::uint16_t buffer_segment = 0;       // the allocation, kept for freeing; 0 = none
     std::uint8_t* record_buffer = nullptr;  // the first paragraph boundary inside it
     std::int16_t trigger_level = 0;
+    bool block_stereo = false;  // the block under way was requested in stereo
 };
 extern GusState gus;
 

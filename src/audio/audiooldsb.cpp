@@ -3,12 +3,14 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 
 #include "audio/audio.h"
 #include "audio/audiosbp.h"
 #include "config/settings.h"
 #include "pc/machine/services.h"
 #include "pc/sound/voice_driver.h"
+#include "screens/screens.h"
 
 OldSbState oldsb;
 
@@ -44,6 +46,30 @@ std::uint8_t mixer_register(int channel) {
     }
 }
 
+// Where the "Unknown BLASTER option" lines go: the rows below the start-up panel that the
+// driver's own lines leave free, three messages to a row. A message per token on the lines
+// that follow would push the driver's lines off the bottom and scroll the panel.
+constexpr int kMessageRows[] = {22, 24};
+constexpr int kMessagesPerRow = 3;
+constexpr int kMessageWidth = 26;
+constexpr int kMessageSlots = kMessagesPerRow * static_cast<int>(std::size(kMessageRows));
+
+// Shows the messages for the unknown tokens' letters and puts the cursor back.
+void show_unknown_options(const char* letters, int count) {
+    if (count == 0)
+        return;
+    pc::Registers registers;
+    registers.ax = 0x0300;  // read the cursor position
+    registers.bx = 0;
+    int86(0x10, registers);
+    for (int i = 0; i < count && i < kMessageSlots; ++i) {
+        text_goto((i % kMessagesPerRow) * kMessageWidth, kMessageRows[i / kMessagesPerRow]);
+        cprintf("Unknown BLASTER option %c", letters[i]);
+    }
+    bios_set_cursor(static_cast<std::uint8_t>(registers.dx & 0xFF),
+                    static_cast<std::uint8_t>(registers.dx >> 8));
+}
+
 void read_blaster() {
     const char* blaster = dos_getenv("BLASTER");
     if (blaster == nullptr)
@@ -51,6 +77,8 @@ void read_blaster() {
     char copy[128];
     std::strncpy(copy, blaster, sizeof copy - 1);
     copy[sizeof copy - 1] = '\0';
+    char unknown[kMessageSlots];
+    int unknown_count = 0;
     for (char* token = std::strtok(copy, " \t"); token; token = std::strtok(nullptr, " \t")) {
         const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(token[0])));
         const auto value =
@@ -68,13 +96,20 @@ void read_blaster() {
             case 'T':
                 break;
             default:
-                cprintf("Unknown BLASTER option %c\n", token[0]);
+                if (unknown_count < kMessageSlots)
+                    unknown[unknown_count++] = token[0];
                 break;
         }
     }
+    show_unknown_options(unknown, unknown_count);
 }
 
+// The rates the voice driver records at: it refuses rates below 3,922 Hz (a time constant
+// below 1), and the keys would wrap the rate past 65,535 to one it refuses.
+constexpr std::uint16_t kMinRate = 4000, kMaxRate = 44100;
+
 void start_voice_input() {
+    clamp_sample_rate(kMinRate, kMaxRate);
     voice_speaker(0);
     voice_input(oldsb.record_buffer, kOldSbBlockLength, settings.sample_rate);
 }

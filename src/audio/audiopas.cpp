@@ -2,8 +2,8 @@
 
 #include "audio/audio.h"
 #include "config/settings.h"
-#include "pc/sound/pas_kit.h"
 #include "pc/machine/services.h"
+#include "pc/sound/pas_kit.h"
 
 PasState pas;
 
@@ -53,6 +53,10 @@ void write_place(const Place& place, int level) {
         pas_write_mixer(level, kInputMixer, place.number);
 }
 
+// The rates the card records at. The rate keys change only the requested rate on this card,
+// but it is kept in this range as on the others.
+constexpr std::uint16_t kMinRate = 4000, kMaxRate = 44100;
+
 }  // namespace
 
 int pas_init() {
@@ -70,6 +74,7 @@ int pas_init() {
     }
     pas.buffer_segment = segment;
     pas.record_buffer = real_pointer(segment, 0);
+    clamp_sample_rate(kMinRate, kMaxRate);
     pas_set_pcm_state(settings.sample_rate, settings.stereo, 0, 8);
     pas.opened = 1;
 
@@ -80,6 +85,7 @@ int pas_init() {
 
 void pas_start() {
     pas_select_input(settings.source);
+    clamp_sample_rate(kMinRate, kMaxRate);
     last_rate = settings.sample_rate;
     pas_set_pcm_state(settings.sample_rate, settings.stereo, 0, 8);
     pas_start_block_input();
@@ -89,6 +95,7 @@ void pas_start() {
 int pas_fetch(int /*wait*/) {
     if (pas.record_buffer == nullptr)
         return 0;
+    clamp_sample_rate(kMinRate, kMaxRate);
     while (!pas_continue_block_input(pas.record_buffer)) {
         if (bios_key_ready()) {
             // The kit delivers nothing after a stop: hand over the buffer as it stands.

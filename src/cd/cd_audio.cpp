@@ -305,8 +305,6 @@ std::uint16_t cd_play_track(int drive, int track, int offset_seconds) {
     const int index = track - disc.info.lowest_track;
     if (index < 0 || track > disc.info.highest_track)
         return kNothing;
-    if ((word & (cd_playing | cd_paused)) != 0)
-        cd_stop(drive);
 
     CdTrackInfo& entry = disc.tracks[index];
     if (entry.track == 0 && failed(cd_track_info(drive, track, entry))) {
@@ -319,8 +317,13 @@ std::uint16_t cd_play_track(int drive, int track, int offset_seconds) {
     const CdTime lead_out = address_of(disc.tracks[track_count(disc.info)].start);
     CdTime length{lead_out.minute - start.minute, lead_out.second - start.second,
                   lead_out.frame - start.frame};
-    if (!cd_normalise(start) || !cd_normalise(length))
+    // A play the drive would refuse (a start before 0:02.00 or at the lead-out or past it)
+    // is refused here, before the play in progress is stopped.
+    if (!cd_normalise(start) || !cd_normalise(length) || cd_hsg_sector(start) < 0 ||
+        cd_sector_count(length) <= 0)
         return kNothing;
+    if ((word & (cd_playing | cd_paused)) != 0)
+        cd_stop(drive);
 
     Request request(drive, kPlayAudio);
     request.put8(13, 0);  // HSG addressing

@@ -69,18 +69,44 @@ void draw_play_position(std::uint16_t status) {
     draw_two_digits(kSecondColumn, capped(q.second));
 }
 
-// Reads the Q-channel position: the track (BCD-decoded) and the seconds into it.
-void read_position(int& track, int& seconds, bool& near_start) {
-    CdQChannel q{};
-    cd_qchannel(cd_screen.drive, q);
-    track = from_bcd(q.track);
-    seconds = q.minute * 60 + q.second;
-    near_start = q.minute == 0 && q.second <= 2;
+constexpr std::uint8_t kLeadOutTrack = 0xAA;
+constexpr std::uint16_t kNothingPlayed = 0xFFFF;
+
+bool failed_request(std::uint16_t status) {
+    return (status & 0x8000) != 0;
 }
 
-void play(int track, int offset_seconds) {
+// Where the head is, from the Q-channel.
+struct Position {
+    int track = 0;
+    int seconds = 0;          // into the track
+    bool near_start = false;  // within its first three seconds
+};
+
+// Reads the Q-channel position. Once the disc has played out the head is in the lead-out
+// (track AAh): it then counts as the end of the disc's last track.
+Position read_position(const CdDisc* disc) {
+    CdQChannel q{};
+    cd_qchannel(cd_screen.drive, q);
+    Position at;
+    if (q.track == kLeadOutTrack && disc != nullptr) {
+        at.track = disc->info.highest_track;
+        CdTrackInfo last{};
+        if (!failed_request(cd_track_info(cd_screen.drive, at.track, last))) {
+            const std::uint8_t* end = disc->info.lead_out;
+            at.seconds = (end[2] - last.start[2]) * 60 + end[1] - last.start[1];
+        }
+    } else {
+        at.track = from_bcd(q.track);
+        at.seconds = q.minute * 60 + q.second;
+    }
+    at.near_start = at.seconds < 3;
+    return at;
+}
+
+std::uint16_t play(int track, int offset_seconds) {
     cd_countdown = 0;
-    cd_play_track(cd_screen.drive, track, offset_seconds);
+    return cd_play_track(cd_screen.drive, track, offset_seconds);
 }
 
 }  // namespace
@@ -165,9 +191,7 @@ void cd_action(char letter, int track) {
     if (letter != 'R' && letter != 'S') {
         cd_countdown = 0;
     }
-    cd_build_table(drive);
-    int current = 0, seconds = 0;
-    bool near_start = false;
+    const CdDisc* disc = cd_build_table(drive);
     switch (letter) {
         case 'M': {
             const std::uint16_t status = cd_status(drive);
@@ -180,19 +204,31 @@ void cd_action(char letter, int track) {
             }
             break;
         }
-        case 'N':
-            read_position(current, seconds, near_start);
-            play(near_start ? current - 1 : current, 0);
+        case 'N': {
+            const Position at = read_position(disc);
+            // Back from the start of the first track restarts it.
+            const bool first = disc != nullptr && at.track <= disc->info.lowest_track;
+            play(at.near_start && !first ? at.track - 1 : at.track, 0);
             break;
+        }
         case 'O':
-            read_position(current, seconds, near_start);
-            play(current + 1, 0);
+            play(read_position(disc).track + 1, 0);
             break;
-        case 'P':
-        case 'Q':
-            read_position(current, seconds, near_start);
-            play(current, letter == 'P' ? seconds - 15 : seconds + 15);
+        case 'P': {
+            // A rewind to before the first track goes to its start. (Within the first
+            // seconds of a later track it goes back into the one before, as a player does.)
+            const Position at = read_position(disc);
+            if (play(at.track, at.seconds - 15) == kNothingPlayed) {
+                play(at.track, 0);
+            }
             break;
+        }
+        case 'Q': {
+            // Past the end of the disc nothing is played: the play goes on as it was.
+            const Position at = read_position(disc);
+            play(at.track, at.seconds + 15);
+            break;
+        }
         case 'R':
             if ((cd_status(drive) & (cd_playing | cd_paused)) != 0) {
                 cd_stop(drive);
@@ -200,6 +236,10 @@ void cd_action(char letter, int track) {
                 cd_countdown = kStopCountdown;
             } else {
                 cd_eject(drive);
+                // The countdown gives a reset drive time to read its disc again; an empty
+                // drive has none to read, so the display says so at once.
+                cd_countdown = 0;
+                cd_screen.update_now = true;
             }
             break;
         case 'S':

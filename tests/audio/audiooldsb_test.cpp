@@ -10,10 +10,10 @@
 #include "audio/audio.h"
 #include "audio/audiosbp.h"
 #include "config/settings.h"
-#include "pc/machine/clock.h"
 #include "pc/dos/dos.h"
-#include "pc/machine/interrupt_table.h"
 #include "pc/input/keyboard.h"
+#include "pc/machine/clock.h"
+#include "pc/machine/interrupt_table.h"
 #include "pc/machine/pic.h"
 #include "pc/machine/port_bus.h"
 #include "pc/machine/services.h"
@@ -102,6 +102,40 @@ TEST_F(AudioOldSbTest, BlasterTokensAndThePrintedLines) {
         EXPECT_EQ(oldsb.port, c.port);
         EXPECT_EQ(sbp.irq, c.irq);
         EXPECT_EQ(oldsb.dma, c.dma);
+        audio_driver.stop();
+    }
+}
+
+TEST_F(AudioOldSbTest, UnknownBlasterTokensLeaveTheStartUpPanelInPlace) {
+    const struct {
+        const char* blaster;
+        const char* shown;      // the messages for the first six unknown tokens
+        const char* not_shown;  // further ones
+    } kCases[] = {
+        {"A220 I5 D1 H5", "H", ""},  // the host's BLASTER for an SB16
+        {"A220 I5 D1 H5 M220 P330 x1 Y2 Z3 Q4 R5", "HMPxYZ", "QR"},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.blaster);
+        rebuild(pc::MachineConfig{});
+        reset_audio();
+        reset_audiosbp();
+        reset_audiooldsb();
+        attach(Model::sb16);
+        machine().dos().setenv("BLASTER", c.blaster);
+        show_startup_screen();
+        const std::string top = text_row(0), devices = text_row(16);
+        settings.soundcard = 2;
+        ASSERT_EQ(exit_code_of(choose_source), -1);
+        EXPECT_EQ(text_row(0), top) << "the panel scrolled";
+        EXPECT_EQ(text_row(16), devices);
+        EXPECT_EQ(text_row(17).substr(11, 6), std::string("OldSB") + static_cast<char>(0xFB));
+        EXPECT_EQ(text_row(19).substr(0, 14), "Got Params....");
+        EXPECT_EQ(text_row(23).substr(0, 10), "A220 I5 D1");
+        for (const char* letter = c.shown; *letter != '\0'; ++letter)
+            EXPECT_TRUE(screen_shows(std::string("Unknown BLASTER option ") + *letter)) << *letter;
+        for (const char* letter = c.not_shown; *letter != '\0'; ++letter)
+            EXPECT_FALSE(screen_shows(std::string("Unknown BLASTER option ") + *letter)) << *letter;
         audio_driver.stop();
     }
 }
@@ -202,7 +236,31 @@ TEST_F(AudioOldSbTest, BlocksAtTheRequestedRateInTheSplitLayout) {
     before = now();
     ASSERT_EQ(audio_driver.fetch(1), 1);
     EXPECT_GE(now() - before, 89 * pc::kMillisecond);
-    EXPECT_EQ(settings.sample_rate, 8000) << "not clamped";
+    EXPECT_EQ(settings.sample_rate, 8000) << "inside the range: left as it is";
+}
+
+TEST_F(AudioOldSbTest, RatesOutsideWhatTheVoiceDriverTakesAreClamped) {
+    // 3,000 Hz is refused by the voice driver; 62,636 is where the minus key wraps to.
+    const struct {
+        std::uint16_t requested, used;
+    } kCases[] = {{3000, 4000}, {62636, 44100}, {5000, 5000}};
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.requested);
+        rebuild(pc::MachineConfig{});
+        reset_audiooldsb();
+        settings.sample_rate = 11111;
+        init();
+        audio_driver.start();
+        ASSERT_EQ(audio_driver.fetch(1), 1);
+        settings.sample_rate = c.requested;
+        ASSERT_EQ(audio_driver.fetch(1), 1);  // the block already under way
+        EXPECT_EQ(settings.sample_rate, c.used);
+        const pc::Nanoseconds before = now();
+        ASSERT_EQ(audio_driver.fetch(1), 1);
+        const pc::Nanoseconds block = 720 * pc::kSecond / c.used;
+        EXPECT_GE(now() - before, block * 9 / 10) << "a block recorded at the used rate";
+        EXPECT_LE(now() - before, block * 11 / 10 + pc::kMillisecond);
+    }
 }
 
 TEST_F(AudioOldSbTest, AKeyEndsTheBlockEarly) {

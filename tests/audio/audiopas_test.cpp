@@ -8,12 +8,12 @@
 
 #include "audio/audio.h"
 #include "config/settings.h"
-#include "pc/machine/clock.h"
 #include "pc/dos/dos.h"
 #include "pc/input/keyboard.h"
+#include "pc/machine/clock.h"
+#include "pc/machine/services.h"
 #include "pc/sound/pas_kit.h"
 #include "pc/sound/pro_audio_spectrum.h"
-#include "pc/machine/services.h"
 #include "support/cards_fixture.h"
 
 namespace {
@@ -105,6 +105,30 @@ TEST_F(AudioPasTest, RateAndStereoKeysChangeNothingAudible) {
     EXPECT_EQ(pas.trigger_level, raw[7]);
     const auto [lo, hi] = std::minmax_element(sample_block, sample_block + 2 * kBlockFrames);
     EXPECT_GT(*hi - *lo, 150);
+}
+
+TEST_F(AudioPasTest, RatesAreClampedToWhatTheCardTakes) {
+    // At start the clamped rate is the card's; later requests are clamped and written back
+    // without reaching the card.
+    const struct {
+        std::uint16_t at_start, started, later, kept;
+    } kCases[] = {{1000, 4000, 62636, 44100}, {65000, 44100, 3000, 4000}, {8000, 8000, 9000, 9000}};
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.at_start);
+        rebuild(pc::MachineConfig{});
+        reset_audiopas();
+        settings.sample_rate = c.at_start;
+        settings.stereo = 0;
+        init();
+        audio_driver.start();
+        EXPECT_EQ(settings.sample_rate, c.started);
+        EXPECT_EQ(card_->block_rate(), c.started);
+        ASSERT_EQ(audio_driver.fetch(1), 1);
+        settings.sample_rate = c.later;
+        ASSERT_EQ(audio_driver.fetch(1), 1);
+        EXPECT_EQ(settings.sample_rate, c.kept);
+        EXPECT_EQ(card_->block_rate(), c.started);
+    }
 }
 
 TEST_F(AudioPasTest, FetchWaitsWhateverTheFlagAndAKeyEndsTheWait) {

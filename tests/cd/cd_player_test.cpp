@@ -8,9 +8,10 @@
 
 #include "cd/cd_audio.h"
 #include "cd/cd_screen.h"
+#include "core/state.h"
 #include "pc/cd/cd_drive.h"
-#include "pc/machine/clock.h"
 #include "pc/cd/mscdex.h"
+#include "pc/machine/clock.h"
 #include "screens/packed_screens.h"
 #include "support/cd_fixture.h"
 #include "support/cd_screen_fixture.h"
@@ -85,6 +86,93 @@ TEST_F(CdPlayerTest, ForwardAndRewindMoveFifteenSecondsWithinTheTrack) {
     cd_action('P');
     EXPECT_EQ(track(), 2);
     EXPECT_NEAR(seconds_into_track(), 2.0, 0.1);
+}
+
+TEST_F(CdPlayerTest, RewindNearTheStartOfTheDiscRestartsTheFirstTrack) {
+    // 14.5 s in, the rewound start (0:01.xx) lies before the first track; 5 s in, before
+    // the disc.
+    for (const double into : {5.0, 14.5}) {
+        insert(3);
+        cd_action('-', 1);
+        run_for(into);
+        cd_action('P');
+        EXPECT_EQ(drive().audio(), Audio::playing) << into << " s in";
+        EXPECT_EQ(track(), 1) << into << " s in";
+        EXPECT_LT(seconds_into_track(), 0.5) << into << " s in";
+        EXPECT_EQ(drive().play_end(), disc_->lead_out());
+    }
+}
+
+TEST_F(CdPlayerTest, ForwardInTheLastFifteenSecondsOfTheDiscLeavesThePlayAsItIs) {
+    insert(3);
+    cd_action('-', 3);
+    run_for(10.0);
+    cd_action('Q');
+    EXPECT_EQ(drive().audio(), Audio::playing);
+    EXPECT_EQ(track(), 3);
+    EXPECT_NEAR(seconds_into_track(), 10.0, 0.1);
+    EXPECT_EQ(drive().play_end(), disc_->lead_out());
+    // Paused, it stays paused where it was.
+    cd_action('M');
+    cd_action('Q');
+    EXPECT_EQ(drive().audio(), Audio::paused);
+    EXPECT_NEAR(seconds_into_track(), 10.0, 0.1);
+}
+
+TEST_F(CdPlayerTest, BackInTheFirstSecondsOfTrackOneRestartsIt) {
+    insert(3);
+    cd_action('-', 1);
+    run_for(2.0);
+    cd_action('N');
+    EXPECT_EQ(drive().audio(), Audio::playing);
+    EXPECT_EQ(track(), 1);
+    EXPECT_LT(seconds_into_track(), 0.5);
+}
+
+TEST_F(CdPlayerTest, AfterTheDiscHasPlayedOutBackAndNextActFromTheLastTrack) {
+    insert(3);
+    cd_action('-', 3);
+    run_for(21.0);
+    ASSERT_EQ(drive().audio(), Audio::idle);
+    // Next: there is no track after the last one.
+    cd_action('O');
+    EXPECT_EQ(drive().audio(), Audio::idle);
+    // Back: the head stands at the end of the last track, far from its start.
+    cd_action('N');
+    EXPECT_EQ(drive().audio(), Audio::playing);
+    EXPECT_EQ(track(), 3);
+    EXPECT_LT(seconds_into_track(), 0.5);
+    // Played out again, Back within three seconds of the end still restarts track 3.
+    run_for(20.5);
+    ASSERT_EQ(drive().audio(), Audio::idle);
+    cd_action('N');
+    EXPECT_EQ(track(), 3);
+    EXPECT_EQ(drive().audio(), Audio::playing);
+}
+
+TEST_F(CdPlayerTest, EjectAfterStopShowsNoDiscAtOnce) {
+    insert(3);
+    cd_action('-', 1);
+    core.mouse_available = 1;
+    // Two clicks on stop/eject: the first stops the play and resets the drive, the second
+    // ejects the disc.
+    const int x = 38 * 8, y = 18 * 8;
+    input.mouse(0.2, x, y, true);
+    input.mouse(0.3, x, y, false);
+    input.mouse(0.5, x, y, true);
+    input.mouse(0.6, x, y, false);
+    input.key(1.5, character_key('x'));
+    run_screen();
+    EXPECT_FALSE(drive().has_disc());
+    ASSERT_GE(input.screens().size(), 1u);
+    const TimedInput::Screen& screen = input.screens()[0];
+    for (int y_cell = 0; y_cell < 3; ++y_cell) {
+        for (int x_cell = 0; x_cell < 30; ++x_cell) {
+            ASSERT_EQ(character(screen, 47 + x_cell, 17 + y_cell),
+                      cd_captions[caption_no_disc][y_cell][x_cell])
+                << "column " << 47 + x_cell << ", row " << 17 + y_cell;
+        }
+    }
 }
 
 TEST_F(CdPlayerTest, PlayPausesResumesAndStopEjectsOnlyWhenIdle) {

@@ -207,7 +207,7 @@ Dos::Dos(std::string current_directory)
         const std::size_t equals = text.find('=');
         if (equals == std::string_view::npos || equals == 0)
             continue;
-        environment_[std::string(text.substr(0, equals))] = std::string(text.substr(equals + 1));
+        setenv(std::string(text.substr(0, equals)), std::string(text.substr(equals + 1)));
     }
 }
 
@@ -330,7 +330,11 @@ const char* Dos::getenv(const std::string& name) const {
 }
 
 void Dos::setenv(const std::string& name, const std::string& value) {
-    environment_[name] = value;
+    // DOS holds no variable without a value: SET NAME= removes NAME.
+    if (value.empty())
+        environment_.erase(name);
+    else
+        environment_[name] = value;
 }
 
 void Dos::unsetenv(const std::string& name) {

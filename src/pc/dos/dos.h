@@ -33,7 +33,8 @@ class Dos {
     }
     const std::string& settings_directory() const { return settings_directory_; }
 
-    // Environment: taken from the host when the machine starts; tests may set entries.
+    // Environment: taken from the host when the machine starts; tests may set entries. As in
+    // DOS, a variable has a value: setting an empty one removes it.
     const char* getenv(const std::string& name) const;
     void setenv(const std::string& name, const std::string& value);
     void unsetenv(const std::string& name);

@@ -134,6 +134,17 @@ TEST_F(DosTest, EnvironmentComesFromTheHostAndCanBeChanged) {
     EXPECT_EQ(dos_getenv("ULTRASND"), nullptr);
 }
 
+TEST_F(DosTest, AnEmptyVariableIsNotHeld) {
+    // DOS cannot hold a variable without a value: SET NAME= removes it.
+    ::setenv("ULTRASND", "", 1);
+    build(pc::MachineConfig{});
+    ::unsetenv("ULTRASND");
+    EXPECT_EQ(dos_getenv("ULTRASND"), nullptr);
+    m().dos().setenv("BLASTER", "A220");
+    m().dos().setenv("BLASTER", "");
+    EXPECT_EQ(dos_getenv("BLASTER"), nullptr);
+}
+
 TEST_F(DosTest, MemoryAllocationFirstFitAndLargestBlock) {
     std::uint16_t largest = 0;
     EXPECT_EQ(dos_allocate(0xFFFF, &largest), 0);
