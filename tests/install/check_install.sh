@@ -10,7 +10,8 @@ cmake --install "$build_dir" --prefix "$prefix" --strip >/dev/null
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 [ -x "$prefix/bin/morvane" ] || fail "no bin/morvane"
-! readelf -S "$prefix/bin/morvane" | grep -q '\.debug_info' || fail "bin/morvane is not stripped"
+sections=$(readelf -S "$prefix/bin/morvane")
+! grep -q '\.debug_info' <<<"$sections" || fail "bin/morvane is not stripped"
 "$prefix/bin/morvane" --version | grep -q "Morvane" || fail "installed morvane does not run"
 # The video module is installed and found by the installed program.
 [ -n "$(find "$prefix" -path '*/morvane/morvane-video.so')" ] || fail "no video module"
