@@ -1,20 +1,22 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Morvane needs, when they are missing. Without arguments: what
-# building and running need. With --test: also what the tests, benchmarks, fuzzing and CI
-# need.
+# building and running need. With --package: also what making its Debian package needs. With
+# --test: also what packaging, the tests, benchmarks, fuzzing and CI need.
 set -euo pipefail
 
 runtime=(build-essential cmake pkg-config python3 libsdl2-dev libsndfile1-dev libspeexdsp-dev libsoxr-dev libpng-dev
          libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev)
 testing=(libgtest-dev libbenchmark-dev clang libclang-rt-14-dev llvm fonts-terminus
          xvfb xauth x11-apps imagemagick xdotool pulseaudio pulseaudio-utils sox
-         ffmpeg desktop-file-utils man-db)
+         ffmpeg desktop-file-utils man-db appstream)
+packaging=(dpkg-dev file)
 
 packages=("${runtime[@]}")
 case "${1:-}" in
     "") ;;
-    --test) packages+=("${testing[@]}") ;;
-    *) echo "usage: $0 [--test]" >&2; exit 2 ;;
+    --package) packages+=("${packaging[@]}") ;;
+    --test) packages+=("${packaging[@]}" "${testing[@]}") ;;
+    *) echo "usage: $0 [--package|--test]" >&2; exit 2 ;;
 esac
 
 missing=()

@@ -1,14 +1,17 @@
 #!/usr/bin/env bash
 # Installs the build given as $1 into a temporary prefix and checks what lands there: the
-# program, a manual page that renders and covers every option, a valid desktop entry, icons.
+# program (stripped, as README's install command asks), a manual page that renders and covers
+# every option, a valid desktop entry that opens audio files, icons and AppStream metainfo.
 set -euo pipefail
 build_dir=$1
 prefix=$(mktemp -d)
 trap 'rm -rf "$prefix"' EXIT
-cmake --install "$build_dir" --prefix "$prefix" >/dev/null
+cmake --install "$build_dir" --prefix "$prefix" --strip >/dev/null
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 [ -x "$prefix/bin/morvane" ] || fail "no bin/morvane"
+sections=$(readelf -S "$prefix/bin/morvane")
+! grep -q '\.debug_info' <<<"$sections" || fail "bin/morvane is not stripped"
 "$prefix/bin/morvane" --version | grep -q "Morvane" || fail "installed morvane does not run"
 # The video module is installed and found by the installed program.
 [ -n "$(find "$prefix" -path '*/morvane/morvane-video.so')" ] || fail "no video module"
@@ -30,7 +33,9 @@ for section in KEYS FILES ENVIRONMENT "EXIT STATUS" EXAMPLES; do
 done
 entry=$prefix/share/applications/morvane.desktop
 desktop-file-validate "$entry" || fail "desktop entry does not validate"
-grep -qx 'Exec=morvane -L' "$entry" || fail "desktop entry does not run morvane -L"
+# Started alone it draws the desktop's sound; opened with audio files, they are its disc.
+grep -Eqx 'Exec=morvane( [^ ]+)* -L %F' "$entry" || fail "desktop entry does not run morvane -L %F"
+grep -q '^MimeType=.*audio/flac;' "$entry" || fail "desktop entry opens no audio files"
 grep -qx 'Categories=AudioVideo;Audio;Video;' "$entry" || fail "desktop entry categories"
 for size in 128 256; do
     icon=$prefix/share/icons/hicolor/${size}x${size}/apps/morvane.png
@@ -40,4 +45,7 @@ for size in 128 256; do
     [ "$dims" = "${size}x${size}" ] || fail "icon ${size}: $dims"
 done
 [ -f "$prefix/share/icons/hicolor/scalable/apps/morvane.svg" ] || fail "no scalable icon"
+metainfo=$prefix/share/metainfo/local.morvane.Morvane.metainfo.xml
+[ -f "$metainfo" ] || fail "no AppStream metainfo"
+appstreamcli validate --no-net "$metainfo" >/dev/null || fail "AppStream metainfo does not validate"
 echo "install OK"

@@ -39,7 +39,7 @@ bool parse_snaps(const std::string& text, std::vector<SnapTime>& snaps, std::str
 }
 
 bool parse_audio_spec(const std::string& text, std::string& error) {
-    if (text == "silence" || text == "default" || text == "monitor" ||
+    if (text == "silence" || text == "demo" || text == "default" || text == "monitor" ||
         text.rfind("file:", 0) == 0 || text.rfind("device:", 0) == 0) {
         if ((text == "file:" || text == "device:")) {
             error = "\"" + text + "\" needs a name";
@@ -56,7 +56,7 @@ bool parse_audio_spec(const std::string& text, std::string& error) {
         return false;
     }
     error = "bad audio source \"" + text +
-            "\" (use file:PATH, tone:HZ, silence, device:NAME, default or monitor)";
+            "\" (use file:PATH, tone:HZ, demo, silence, device:NAME, default or monitor)";
     return false;
 }
 
@@ -290,7 +290,8 @@ std::string help_text(const std::string& program) {
            "                        (-O uses the voice driver on any Sound Blaster model)\n"
            "  --sb=A220,I5,D1,H5    sound card resources\n"
            "  --line=SPEC, --mic=SPEC   line and microphone inputs: file:PATH, tone:HZ,\n"
-           "                        silence, device:NAME, default, monitor\n"
+           "                        demo (a tune of Morvane's own), silence, device:NAME,\n"
+           "                        default, monitor\n"
            "  --list-audio          list audio capture devices\n"
            "  --cd=PATH             the CD drive's disc: a directory (its audio files by\n"
            "                        name), an .m3u playlist, a .cue sheet or an audio file\n"

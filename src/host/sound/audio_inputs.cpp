@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "host/sound/audio_sources.h"
+#include "host/sound/demo_tune.h"
 
 namespace host {
 
@@ -17,6 +18,9 @@ std::unique_ptr<pc::AnalogueSource> make_audio_source(const std::string& spec, b
     error.clear();
     if (spec == "silence") {
         return nullptr;
+    }
+    if (spec == "demo") {
+        return std::make_unique<DemoTuneSource>();
     }
     if (spec.rfind("tone:", 0) == 0) {
         return std::make_unique<ToneSource>(
@@ -40,7 +44,7 @@ std::unique_ptr<pc::AnalogueSource> make_audio_source(const std::string& spec, b
     if (!live) {
         error = "\"" + spec +
                 "\": capture devices need a window run (headless runs take "
-                "file:, tone: or silence)";
+                "file:, tone:, demo or silence)";
         return nullptr;
     }
     if (spec == "default") {

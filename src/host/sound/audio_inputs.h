@@ -13,7 +13,7 @@ class Clock;
 
 namespace host {
 
-// Builds one input from SPEC (file:PATH, tone:HZ, silence, device:NAME, default, monitor).
+// Builds one input from SPEC (file:PATH, tone:HZ, demo, silence, device:NAME, default, monitor).
 // `live` allows capture devices. Null with an empty error means silence.
 std::unique_ptr<pc::AnalogueSource> make_audio_source(const std::string& spec, bool live,
                                                       const pc::Clock* clock, std::string& error);
