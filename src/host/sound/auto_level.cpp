@@ -10,6 +10,7 @@ namespace {
 constexpr double kLoudnessSeconds = 3.0;
 constexpr double kRiseSeconds = 2.0;
 constexpr double kFallSeconds = 0.5;
+constexpr double kLimitReleaseSeconds = 0.15;
 
 double follow(double seconds, double time_constant) {
     return 1.0 - std::exp(-seconds / time_constant);
@@ -40,23 +41,25 @@ void AutoLevel::process_block(float* stereo, std::size_t frames, std::uint32_t r
     const double mean_square = sum / static_cast<double>(2 * frames);
     const double seconds = static_cast<double>(frames) / rate;
     if (mean_square > static_cast<double>(kSilenceRms) * kSilenceRms) {
-        // The first sound sets the loudness at once; then it follows slowly.
-        loudness_ = loudness_ == 0.0
-                        ? mean_square
-                        : loudness_ + (mean_square - loudness_) * follow(seconds, kLoudnessSeconds);
+        // The mean of all the sound heard at first, then a slow follower.
+        heard_seconds_ += seconds;
+        const double weight = std::max(follow(seconds, kLoudnessSeconds), seconds / heard_seconds_);
+        loudness_ += (mean_square - loudness_) * weight;
     }
-    float wanted = gain_;
+    float wanted = level_;
     if (loudness_ > 0.0) {
         wanted = std::clamp(static_cast<float>(kTargetRms / std::sqrt(loudness_)), kLeastGain,
                             kMostGain);
     }
-    const float before = gain_;
-    float after =
-        before + (wanted - before) * static_cast<float>(follow(
-                                         seconds, wanted > before ? kRiseSeconds : kFallSeconds));
-    if (peak * after > kCeiling) {
-        after = kCeiling / peak;
+    const double rise_or_fall = wanted > level_ ? kRiseSeconds : kFallSeconds;
+    level_ += (wanted - level_) * static_cast<float>(follow(seconds, rise_or_fall));
+    // The limit lets go quickly after a peak, so that peaks do not hold the level down.
+    limit_ += (1.0f - limit_) * static_cast<float>(follow(seconds, kLimitReleaseSeconds));
+    if (peak * level_ * limit_ > kCeiling) {
+        limit_ = kCeiling / (peak * level_);
     }
+    const float before = gain_;
+    const float after = level_ * limit_;
     gain_ = after;
     if (after < before) {
         // Down at once, so no sample of this block passes the ceiling.

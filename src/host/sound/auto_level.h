@@ -1,7 +1,7 @@
 // The automatic input level (--auto-level): a slow gain that brings an input's loudness to
 // a target, as a mixer's automatic level does, so that a quiet recording draws as much as a
 // loud one. A limit keeps every sample within full scale: the gain drops at once for a
-// peak that would pass it and climbs back slowly.
+// peak that would pass it and comes back within a fraction of a second.
 #pragma once
 
 #include <cstddef>
@@ -27,7 +27,10 @@ class AutoLevel {
     void process_block(float* stereo, std::size_t frames, std::uint32_t rate);
 
     double loudness_ = 0.0;  // mean square of the sound heard, 0 until some was
-    float gain_ = 1.0f;
+    double heard_seconds_ = 0.0;
+    float level_ = 1.0f;  // the slow gain towards the target
+    float limit_ = 1.0f;  // a quick cut (up to 1) that keeps peaks below the ceiling
+    float gain_ = 1.0f;   // the two together, as last applied
 };
 
 // An input heard through an AutoLevel.
