@@ -133,8 +133,8 @@ int Window::handle_event(pc::Machine& machine, const SDL_Event& event, bool& clo
                     notice_ = "CD ejected (Ctrl+E puts it back)";
                 } else {
                     drive.load();
-                    notice_ = drive.has_disc() ? "CD put back (Ctrl+E)"
-                                               : "no disc for the CD drive (give audio files)";
+                    notice_ =
+                        drive.has_disc() ? "CD put back (Ctrl+E)" : "no disc to put in (Ctrl+E)";
                 }
                 return 0;
             }

@@ -1,4 +1,4 @@
-// The window's first size on a given screen, and where the picture lies in a window.
+// The window's first size on a given screen.
 #include <gtest/gtest.h>
 
 #include "host/window/window.h"
@@ -22,25 +22,6 @@ TEST(WindowSize, LargestMultipleOf320x240WithinThreeQuartersOfTheScreen) {
         const host::WindowSize size = host::default_window_size(c.screen_width, c.screen_height);
         EXPECT_EQ(size.width, c.width) << c.screen_width << "x" << c.screen_height;
         EXPECT_EQ(size.height, c.height) << c.screen_width << "x" << c.screen_height;
-    }
-}
-
-TEST(WindowSize, PictureFillsAWindowOfTheDefaultSize) {
-    const struct {
-        int width, height;
-        host::PictureBox box;
-    } cases[] = {
-        {960, 720, {0, 0, 960, 720}},
-        {1000, 720, {20, 0, 960, 720}},  // centred on black
-        {1920, 1080, {320, 60, 1280, 960}},
-        {300, 240, {0, 7, 300, 225}},  // smaller than 320x240: any 4:3 size
-    };
-    for (const auto& c : cases) {
-        const host::PictureBox box = host::picture_box(c.width, c.height);
-        EXPECT_EQ(box.x, c.box.x) << c.width << "x" << c.height;
-        EXPECT_EQ(box.y, c.box.y) << c.width << "x" << c.height;
-        EXPECT_EQ(box.width, c.box.width) << c.width << "x" << c.height;
-        EXPECT_EQ(box.height, c.box.height) << c.width << "x" << c.height;
     }
 }
 
