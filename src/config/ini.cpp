@@ -298,6 +298,13 @@ std::FILE* open_ini(const char* name) {
     if (std::FILE* file = dos_fopen((std::string(".\\") + name).c_str(), "rb")) {
         return file;
     }
+    // A run that writes its files elsewhere reads the file it appends to from there too.
+    const std::string write_directory = dos_write_directory();
+    if (!write_directory.empty()) {
+        if (std::FILE* file = dos_fopen((write_directory + "/" + name).c_str(), "rb")) {
+            return file;
+        }
+    }
     const char* path = dos_getenv("PATH");
     while (path != nullptr && *path != '\0') {
         const char* end = std::strchr(path, ':');

@@ -67,4 +67,26 @@ TEST(SettingsDirectory, HomeConfigIsTheDefaultAndTheCurrentDirectoryComesFirst) 
     EXPECT_EQ(directory.read("home/.config/morvane/MORVANE.INI"), kIni);
 }
 
+// morvane.dbg lands in a directory the user chose; started in the home directory, the run
+// writes it into the settings directory instead, and appends to a MORVANE.INI kept there.
+TEST(SettingsDirectory, RunsStartedInTheHomeDirectoryWriteIntoTheSettingsDirectory) {
+    TempDirectory directory;
+    directory.write("home/MORVANE.INI", kIni);
+    ScopedEnvironment home("HOME", directory.str() + "/home");
+    unsetenv("XDG_CONFIG_HOME");
+    const RunResult chosen = run_morvane(directory.str() + "/chosen", "-h");
+    EXPECT_EQ(chosen.exit_code, 1) << chosen.output;
+    EXPECT_TRUE(std::filesystem::exists(directory.path() / "chosen" / "morvane.dbg"));
+    EXPECT_FALSE(std::filesystem::exists(directory.path() / "home" / ".config"));
+
+    const RunResult at_home = run_morvane(directory.str() + "/home", kArguments);
+    ASSERT_EQ(at_home.exit_code, 0) << at_home.output;
+    EXPECT_TRUE(
+        std::filesystem::exists(directory.path() / "home" / ".config" / "morvane" / "morvane.dbg"));
+    EXPECT_FALSE(std::filesystem::exists(directory.path() / "home" / "morvane.dbg"));
+    EXPECT_NE(directory.read("home/MORVANE.INI").find("oldini=4321_"), std::string::npos);
+    EXPECT_FALSE(
+        std::filesystem::exists(directory.path() / "home" / ".config" / "morvane" / "MORVANE.INI"));
+}
+
 }  // namespace

@@ -9,13 +9,14 @@
 
 #include <SDL.h>
 
-#include "host/recording/png_writer.h"
 #include "host/display/text_screen.h"
+#include "host/program/usage_request.h"
 #include "host/program/user_errors.h"
+#include "host/recording/png_writer.h"
 #include "host/window/window.h"
-#include "pc/machine/clock.h"
 #include "pc/input/keyboard.h"
 #include "pc/input/mouse.h"
+#include "pc/machine/clock.h"
 #include "pc/video/vga.h"
 
 namespace host {
@@ -191,17 +192,34 @@ void FrontEnd::save_screenshot(pc::Machine& machine, pc::Nanoseconds now) {
     std::string error;
     if (write_png(path, scaled, error)) {
         std::fprintf(stderr, "morvane: screenshot saved as %s\n", path.c_str());
+        show_notice("screenshot saved as " + path + " (F12)");
     } else {
         std::fprintf(stderr, "morvane: screenshot: %s\n", error.c_str());
+        show_notice("no screenshot: " + error);
     }
 }
 
+void FrontEnd::show_notice(const std::string& notice) {
+    constexpr auto kNoticeShown = std::chrono::seconds(3);
+    notice_ = notice;
+    notice_until_ = std::chrono::steady_clock::now() + kNoticeShown;
+    title_stale_ = true;
+}
+
 void FrontEnd::update_title(pc::Machine& machine) {
+    if (std::string notice = window_->take_notice(); !notice.empty()) {
+        show_notice(notice);
+    }
+    if (!notice_.empty() && std::chrono::steady_clock::now() >= notice_until_) {
+        notice_.clear();
+        title_stale_ = true;
+    }
     const EffectNames effects =
         machine.vga().mode() == pc::Vga::Mode::text ? EffectNames{} : current_effects();
-    if (!(effects == title_effects_)) {
+    if (title_stale_ || !(effects == title_effects_)) {
+        title_stale_ = false;
         title_effects_ = effects;
-        window_->set_title(window_title(effects));
+        window_->set_title(window_title(effects, notice_));
     }
 }
 
@@ -311,7 +329,7 @@ void FrontEnd::key_wait(pc::Machine& machine) {
     }
 }
 
-void FrontEnd::program_exit(pc::Machine& machine, int /*code*/) {
+void FrontEnd::program_exit(pc::Machine& machine, int code) {
     if (exited_) {
         return;
     }
@@ -328,6 +346,9 @@ void FrontEnd::program_exit(pc::Machine& machine, int /*code*/) {
         const std::string text =
             text_screen_non_blank_rows(std::as_const(machine.vga()).video_memory());
         std::fwrite(text.data(), 1, text.size(), stdout);
+        if (code == 1 && shows_usage_lines(text)) {
+            std::fputs(kUsagePointer, stdout);
+        }
     }
     std::fflush(stdout);
     if (window_) {

@@ -4,16 +4,17 @@
 // types Enter whenever Morvane waits for a key for a second without a scripted one.
 #pragma once
 
+#include <chrono>
 #include <csignal>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "host/display/scanout.h"
 #include "host/program/host_options.h"
 #include "host/recording/progress.h"
 #include "host/recording/recording.h"
-#include "host/display/scanout.h"
 #include "host/window/window_title.h"
 #include "pc/machine/machine.h"
 
@@ -61,6 +62,8 @@ class FrontEnd : public pc::HostHooks {
     void check_sound_end(pc::Nanoseconds now);
     void save_screenshot(pc::Machine& machine, pc::Nanoseconds now);
     void update_title(pc::Machine& machine);
+    // Shows what a key of the window's own did on the title for a few seconds.
+    void show_notice(const std::string& notice);
     void show_progress(pc::Nanoseconds now, bool last);
     const Picture& rendered(pc::Machine& machine, pc::Nanoseconds now);
 
@@ -87,6 +90,9 @@ class FrontEnd : public pc::HostHooks {
     pc::Nanoseconds sound_length_ = 0;        // 0: the run does not end with the sound
     ProgressLine progress_;
     EffectNames title_effects_;
+    std::string notice_;
+    std::chrono::steady_clock::time_point notice_until_{};
+    bool title_stale_ = false;
     Picture picture_;
     pc::Nanoseconds picture_time_ = pc::kNever;
     std::uint64_t picture_changes_ = 0;

@@ -1,8 +1,10 @@
 #include "host/program/host_options.h"
 
 #include <charconv>
+#include <filesystem>
 #include <optional>
 
+#include "host/program/option_suggestion.h"
 #include "host/recording/recording.h"
 
 namespace host {
@@ -85,11 +87,17 @@ bool parse_host_options(const std::vector<std::string>& args, HostOptions& optio
             bool set_to;
         };
         const Flag flags[] = {
-            {"headless", &options.headless, true}, {"fullscreen", &options.fullscreen, true},
-            {"no-vesa", &options.vesa, false},     {"no-mouse", &options.mouse, false},
-            {"no-xms", &options.xms, false},       {"list-audio", &options.list_audio, true},
-            {"no-cdrom", &options.cdrom, false},   {"no-autoplay", &options.autoplay, false},
-            {"help", &options.help, true},         {"version", &options.version, true},
+            {"headless", &options.headless, true},
+            {"fullscreen", &options.fullscreen, true},
+            {"no-vesa", &options.vesa, false},
+            {"no-mouse", &options.mouse, false},
+            {"no-xms", &options.xms, false},
+            {"list-audio", &options.list_audio, true},
+            {"no-cdrom", &options.cdrom, false},
+            {"no-autoplay", &options.autoplay, false},
+            {"help", &options.help, true},
+            {"version", &options.version, true},
+            {"auto-level", &options.auto_level, true},
         };
         bool known = false;
         for (const Flag& flag : flags) {
@@ -113,8 +121,23 @@ bool parse_host_options(const std::vector<std::string>& args, HostOptions& optio
             valued = valued || name == known_name;
         }
         if (!valued) {
-            rest.push_back(arg);  // not ours: Morvane's scanner decides
-            continue;
+            // A file of that name is passed on as before; any other --word is a mistake
+            // (Morvane would take it as the end of its options and ignore the rest).
+            std::error_code ec;
+            if (std::filesystem::exists(arg, ec)) {
+                rest.push_back(arg);
+                continue;
+            }
+            std::vector<std::string> known(std::begin(kValued), std::end(kValued));
+            known.insert(known.end(), {"mouse", "cd"});
+            for (const Flag& flag : flags) {
+                known.emplace_back(flag.name);
+            }
+            const std::string nearest = nearest_option(name, known);
+            error =
+                "unknown option " + arg.substr(0, equals) +
+                (nearest.empty() ? " (see morvane --help)" : " (did you mean --" + nearest + "?)");
+            return false;
         }
         if (!has_value || value.empty()) {
             error = "--" + name + " needs a value (--" + name + "=...)";
@@ -275,7 +298,8 @@ std::string help_text(const std::string& program) {
            "                        the card sampled, or .y4m (pictures only)\n"
            "  --record-size=WxH     size of the video (default 640x480; 1280x960, 1920x1440)\n"
            "  --fps=N               frame rate of the video (default 30)\n"
-           "  --scale=N             window size N x 640x480\n"
+           "  --scale=N             window size N x 640x480 (default: a multiple of\n"
+           "                        320x240 about 3/4 of the screen's height)\n"
            "  --fullscreen          start full screen (Alt+Enter toggles)\n"
            "  --epoch=SECONDS       time of day at start (default: host clock)\n"
            "  --cpu=86|186|286|386|486   processor class reported (default 486)\n"
@@ -292,12 +316,22 @@ std::string help_text(const std::string& program) {
            "  --line=SPEC, --mic=SPEC   line and microphone inputs: file:PATH, tone:HZ,\n"
            "                        demo (a tune of Morvane's own), silence, device:NAME,\n"
            "                        default, monitor\n"
+           "  --auto-level          bring quiet (or loud) input to a steady level before\n"
+           "                        the card hears it, for quiet recordings\n"
            "  --list-audio          list audio capture devices\n"
            "  --cd=PATH             the CD drive's disc: a directory (its audio files by\n"
            "                        name), an .m3u playlist, a .cue sheet or an audio file\n"
            "  --no-autoplay         a disc given at start waits for -c N or the CD screen\n"
            "  --no-cdrom            no CD-ROM drive\n"
            "  --help, --version\n"
+           "  --                    ends the host options too (then a file named like an\n"
+           "                        option can follow)\n"
+           "\n"
+           "Keys of the window itself (Morvane's keys: F1 in the picture):\n"
+           "  F12                   save a screenshot (morvane-DATE-TIME.png in --out)\n"
+           "  Alt+Enter             full screen on or off\n"
+           "  Ctrl+E                eject the CD, or put it back\n"
+           "  closing the window    end Morvane the orderly way (as Esc does)\n"
            "\n"
            "Play an album: the audio files (or --cd) are a CD in the drive, one track per\n"
            "file; it plays from track 1 by itself, -c N plays track N instead. In the\n"

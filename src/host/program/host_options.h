@@ -1,5 +1,6 @@
 // The host's own command-line options (--name or --name=value). They are taken out of the
-// command line before Morvane's option scanner sees it; everything else passes unchanged.
+// command line before Morvane's option scanner sees it; Morvane's options and the audio
+// files pass unchanged.
 #pragma once
 
 #include <cstdint>
@@ -44,17 +45,19 @@ struct HostOptions {
     pc::CardFamily card_family = pc::CardFamily::sound_blaster;  // --card=gus, ...
     std::string line;  // empty: the default for the front end
     std::string mic;
-    std::string cd;        // --cd=PATH: directory, playlist, cue sheet or audio file
-    bool cdrom = true;     // false: no CD-ROM drive and no CD-ROM extensions
-    bool autoplay = true;  // a disc given at start plays from track 1 by itself
+    std::string cd;           // --cd=PATH: directory, playlist, cue sheet or audio file
+    bool cdrom = true;        // false: no CD-ROM drive and no CD-ROM extensions
+    bool autoplay = true;     // a disc given at start plays from track 1 by itself
+    bool auto_level = false;  // the inputs reach the card through an automatic level
     bool list_audio = false;
     bool help = false;
     bool version = false;
 };
 
 // Takes the host options out of `args` (args[0] is the program name and is kept).
-// Arguments after a bare "--" are passed on untouched. On a bad value returns false with
-// a message in `error`.
+// Arguments after a bare "--" are passed on untouched, and so is a "--word" naming an
+// existing file. On a bad value, or an unknown "--word" (the message then names the
+// nearest known option), returns false with a message in `error`.
 bool parse_host_options(const std::vector<std::string>& args, HostOptions& options,
                         std::vector<std::string>& rest, std::string& error);
 

@@ -8,20 +8,22 @@
 #include <vector>
 
 #include "core/startup.h"
-#include "host/sound/audio_inputs.h"
 #include "host/disc/cd_audio_path.h"
 #include "host/disc/disc_sources.h"
 #include "host/disc/file_disc.h"
 #include "host/program/front_end.h"
 #include "host/program/host_options.h"
 #include "host/program/settings_directory.h"
-#include "host/sound/speaker_output.h"
+#include "host/program/usage_request.h"
 #include "host/program/user_errors.h"
+#include "host/sound/audio_inputs.h"
+#include "host/sound/auto_level.h"
+#include "host/sound/speaker_output.h"
 #include "host/window/window.h"
 #include "pc/cd/cd_drive.h"
+#include "pc/cd/mscdex.h"
 #include "pc/dos/dos.h"
 #include "pc/machine/machine.h"
-#include "pc/cd/mscdex.h"
 #include "pc/sound/sound_cards.h"
 
 namespace {
@@ -96,7 +98,9 @@ int main(int argc, char** argv) {
     std::string error;
     if (!host::parse_host_options(args, options, rest, error)) {
         std::fprintf(stderr, "morvane: %s\n", error.c_str());
-        std::fprintf(stderr, "Try 'morvane --help' for the list of options.\n");
+        if (error.rfind("unknown option", 0) != 0) {  // that one says where to look itself
+            std::fprintf(stderr, "Try 'morvane --help' for the list of options.\n");
+        }
         return 2;
     }
     if (options.help) {
@@ -118,6 +122,11 @@ int main(int argc, char** argv) {
         return 2;
     }
 
+    if (!options.headless && host::asks_for_usage_lines(rest)) {
+        // Morvane stops at its usage lines before it uses a window or an input: none opens.
+        options.headless = true;
+        options.line = options.mic = "silence";
+    }
     std::unique_ptr<host::Window> window;
     if (!options.headless) {
         // Only the window systems the environment names: otherwise SDL falls back to an
@@ -152,6 +161,7 @@ int main(int argc, char** argv) {
     pc::Machine machine(config);
     pc::install(&machine);
     machine.dos().set_settings_directory(host::settings_directory());
+    machine.dos().set_write_directory(host::write_directory());
 
     host::FrontEnd front_end(options, std::move(window));
     if (!front_end.start(error)) {
@@ -183,6 +193,11 @@ int main(int argc, char** argv) {
         drive.insert(disc.get());
         drive.set_autoplay(options.autoplay && disc != nullptr);
         machine.analogue_inputs().cd = &cd_audio;
+    }
+    // The card hears the CD through the automatic level too; the speakers play it as it is.
+    host::AutoLevelSource cd_level(cd_audio);
+    if (options.cdrom && options.auto_level) {
+        machine.analogue_inputs().cd = &cd_level;
     }
     if (std::getenv("MORVANE_CD_DELAY") != nullptr) {
         std::atexit(report_cd_delay);

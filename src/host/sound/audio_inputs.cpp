@@ -102,12 +102,16 @@ bool AudioInputs::open(const HostOptions& options, const pc::Clock* clock, std::
         error = "--mic: " + error;
         return false;
     }
+    if (options.auto_level) {
+        line_level_ = line_ ? std::make_unique<AutoLevelSource>(*line_) : nullptr;
+        mic_level_ = mic_ ? std::make_unique<AutoLevelSource>(*mic_) : nullptr;
+    }
     return true;
 }
 
 void AudioInputs::connect(pc::AnalogueInputs& inputs) const {
-    inputs.line = line_.get();
-    inputs.mic = mic_.get();
+    inputs.line = line_level_ ? line_level_.get() : line_.get();
+    inputs.mic = mic_level_ ? mic_level_.get() : mic_.get();
 }
 
 bool list_audio_devices() {

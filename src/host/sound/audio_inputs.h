@@ -5,6 +5,7 @@
 #include <string>
 
 #include "host/program/host_options.h"
+#include "host/sound/auto_level.h"
 #include "pc/sound/analogue.h"
 
 namespace pc {
@@ -22,12 +23,15 @@ class AudioInputs {
   public:
     // Defaults: live, line = the default output's monitor when there is one, else the
     // default capture device, and mic = the default capture device; headless, silence.
+    // With --auto-level both are heard through an automatic level.
     bool open(const HostOptions& options, const pc::Clock* clock, std::string& error);
     void connect(pc::AnalogueInputs& inputs) const;
 
   private:
     std::unique_ptr<pc::AnalogueSource> line_;
     std::unique_ptr<pc::AnalogueSource> mic_;
+    std::unique_ptr<AutoLevelSource> line_level_;  // null: the input as it is
+    std::unique_ptr<AutoLevelSource> mic_level_;
 };
 
 // --list-audio: prints the capture devices; false when audio is unavailable.

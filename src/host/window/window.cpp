@@ -30,10 +30,10 @@ std::uint32_t packed_rgb_format(std::uint32_t format) {
 
 PictureBox picture_box(int width, int height) {
     PictureBox box;
-    const int multiple = std::min(width / 640, height / 480);
+    const int multiple = std::min(width / 320, height / 240);
     if (multiple >= 1) {
-        box.width = 640 * multiple;
-        box.height = 480 * multiple;
+        box.width = 320 * multiple;
+        box.height = 240 * multiple;
     } else {
         box.width = std::min(width, height * 4 / 3);
         box.height = box.width * 3 / 4;
@@ -41,6 +41,15 @@ PictureBox picture_box(int width, int height) {
     box.x = (width - box.width) / 2;
     box.y = (height - box.height) / 2;
     return box;
+}
+
+WindowSize default_window_size(int screen_width, int screen_height) {
+    if (screen_width <= 0 || screen_height <= 0) {
+        return {640, 480};
+    }
+    const int multiple =
+        std::max(1, std::min(screen_width * 9 / 10 / 320, screen_height * 3 / 4 / 240));
+    return {320 * multiple, 240 * multiple};
 }
 
 std::unique_ptr<Window> Window::create(int scale, bool fullscreen, std::string& error) {
@@ -59,12 +68,13 @@ std::unique_ptr<Window> Window::create(int scale, bool fullscreen, std::string& 
         error = std::string("no display found (") + SDL_GetError() + ")";
         return nullptr;
     }
+    WindowSize size{640 * scale, 480 * scale};
     if (scale <= 0) {
-        SDL_DisplayMode desktop;
-        scale = 1;
-        if (SDL_GetDesktopDisplayMode(0, &desktop) == 0) {
-            scale = std::max(1, std::min(desktop.w * 9 / 10 / 640, desktop.h * 85 / 100 / 480));
+        SDL_DisplayMode desktop{};
+        if (SDL_GetDesktopDisplayMode(0, &desktop) != 0) {
+            desktop.w = desktop.h = 0;
         }
+        size = default_window_size(desktop.w, desktop.h);
     }
     std::unique_ptr<Window> window(new Window());
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
@@ -72,7 +82,7 @@ std::unique_ptr<Window> Window::create(int scale, bool fullscreen, std::string& 
         flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     }
     window->window_ = SDL_CreateWindow("Morvane", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                       640 * scale, 480 * scale, flags);
+                                       size.width, size.height, flags);
     if (window->window_ != nullptr) {
         window->renderer_ = SDL_CreateRenderer(window->window_, -1, 0);
     }

@@ -1,4 +1,4 @@
-// The SDL2 window: shows the scan-out stretched to 4:3 (integer multiples of 640x480
+// The SDL2 window: shows the scan-out stretched to 4:3 (integer multiples of 320x240
 // where they fit), turns keys into BIOS key codes and the pointer into mouse-driver state.
 #pragma once
 
@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "host/window/present_pacing.h"
 #include "host/display/scanout.h"
+#include "host/window/present_pacing.h"
 #include "pc/machine/types.h"
 
 struct SDL_Window;
@@ -29,8 +29,17 @@ struct PictureBox {
 };
 
 // The 4:3 area of an output of `width` x `height` pixels that shows the picture: the
-// largest multiple of 640x480 that fits, or the largest 4:3 area when none does.
+// largest multiple of 320x240 that fits, or the largest 4:3 area when none does.
 PictureBox picture_box(int width, int height);
+
+struct WindowSize {
+    int width = 0, height = 0;
+};
+
+// The window a run opens with on a screen of that size when --scale does not say: the
+// largest multiple of 320x240 that fits comfortably, about 3/4 of the screen's height and
+// 9/10 of its width (640x480 when the screen's size is unknown, 0x0).
+WindowSize default_window_size(int screen_width, int screen_height);
 
 class Window {
   public:
@@ -53,6 +62,8 @@ class Window {
     void close();
     // True once after each press of the screenshot key (F12, which Morvane does not use).
     bool take_screenshot_request();
+    // What the last of the window's own keys did ("CD ejected (Ctrl+E)"), once; else empty.
+    std::string take_notice();
     // Where the picture is shown in the window, in output pixels.
     PictureBox shown_box() const;
     void set_title(const std::string& title);
@@ -88,6 +99,7 @@ class Window {
     std::FILE* present_log_ = nullptr;
     std::size_t picture_lit_ = 0;
     bool screenshot_requested_ = false;
+    std::string notice_;
     std::string title_ = "Morvane";
 };
 

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 #include "data/font_8x14.h"
 #include "host/program/key_names.h"
@@ -104,10 +105,12 @@ int Window::handle_event(pc::Machine& machine, const SDL_Event& event, bool& clo
     switch (event.type) {
         case SDL_QUIT:
             close_requested = true;
+            notice_ = "closing";
             return 0;
         case SDL_WINDOWEVENT:
             if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
                 close_requested = true;
+                notice_ = "closing";
             }
             dirty_ = true;
             return 0;
@@ -117,6 +120,7 @@ int Window::handle_event(pc::Machine& machine, const SDL_Event& event, bool& clo
                 (keysym.mod & KMOD_ALT) != 0) {
                 const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
                 SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+                notice_ = full ? "window (Alt+Enter)" : "full screen (Alt+Enter)";
                 dirty_ = true;
                 return 0;
             }
@@ -124,10 +128,14 @@ int Window::handle_event(pc::Machine& machine, const SDL_Event& event, bool& clo
                 (keysym.mod & KMOD_ALT) == 0 && machine.cd_drive() != nullptr) {
                 // The drive's eject button: out goes the disc, or back in it comes.
                 pc::CdDrive& drive = *machine.cd_drive();
-                if (drive.has_disc())
+                if (drive.has_disc()) {
                     drive.eject();
-                else
+                    notice_ = "CD ejected (Ctrl+E puts it back)";
+                } else {
                     drive.load();
+                    notice_ =
+                        drive.has_disc() ? "CD put back (Ctrl+E)" : "no disc to put in (Ctrl+E)";
+                }
                 return 0;
             }
             if (keysym.sym == SDLK_F12 && (keysym.mod & (KMOD_ALT | KMOD_CTRL | KMOD_SHIFT)) == 0) {
@@ -219,6 +227,10 @@ bool Window::take_screenshot_request() {
     const bool requested = screenshot_requested_;
     screenshot_requested_ = false;
     return requested;
+}
+
+std::string Window::take_notice() {
+    return std::exchange(notice_, std::string());
 }
 
 pc::Nanoseconds Window::deadline(pc::Machine& machine) const {

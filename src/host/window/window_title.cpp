@@ -20,7 +20,10 @@ EffectNames current_effects() {
     return names;
 }
 
-std::string window_title(const EffectNames& effects) {
+std::string window_title(const EffectNames& effects, const std::string& notice) {
+    if (!notice.empty()) {
+        return "Morvane - " + notice;
+    }
     if (effects.wave < 0 || effects.flame < 0 || effects.display < 0) {
         return "Morvane";
     }

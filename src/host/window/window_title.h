@@ -1,5 +1,5 @@
 // The window title: "Morvane", and once the visualiser runs, the names of the wave, flame
-// and display in use.
+// and display in use; for a few seconds after a key of the window's own acted, what it did.
 #pragma once
 
 #include <string>
@@ -14,7 +14,8 @@ struct EffectNames {
 // The effects Morvane has in use now (indices into its tables; -1 when out of range).
 EffectNames current_effects();
 
-// "Morvane" or "Morvane - Dot HS, <flame>, <display>".
-std::string window_title(const EffectNames& effects);
+// "Morvane" or "Morvane - Dot HS, <flame>, <display>"; with a notice of what a key of the
+// window's own just did, "Morvane - <notice>" instead.
+std::string window_title(const EffectNames& effects, const std::string& notice = {});
 
 }  // namespace host

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <filesystem>
 #include <string_view>
 
 extern char** environ;
@@ -281,6 +282,12 @@ std::FILE* Dos::open(const std::string& dos_name, const char* mode) const {
     const bool plain_name = dos_name.find_first_of("/\\:") == std::string::npos;
     if (plain_name && host_mode == "rb" && !settings_directory_.empty() && !exists(path)) {
         return std::fopen(host_path_in(settings_directory_, dos_name).c_str(), host_mode.c_str());
+    }
+    if (plain_name && host_mode != "rb" && !write_directory_.empty() &&
+        (host_mode[0] == 'w' || !exists(path))) {
+        std::error_code ignored;  // a directory that cannot be made fails the open below
+        std::filesystem::create_directories(write_directory_, ignored);
+        return std::fopen(host_path_in(write_directory_, dos_name).c_str(), host_mode.c_str());
     }
     return std::fopen(path.c_str(), host_mode.c_str());
 }

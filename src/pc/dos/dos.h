@@ -33,6 +33,13 @@ class Dos {
     }
     const std::string& settings_directory() const { return settings_directory_; }
 
+    // Where files go that the program writes under a plain name, instead of the current
+    // directory (empty: the current directory). A file it creates anew (mode "w", or one the
+    // current directory lacks) is made there, the directory created when missing; a file
+    // the current directory holds is still appended to or updated where it is.
+    void set_write_directory(std::string directory) { write_directory_ = std::move(directory); }
+    const std::string& write_directory() const { return write_directory_; }
+
     // Environment: taken from the host when the machine starts; tests may set entries. As in
     // DOS, a variable has a value: setting an empty one removes it.
     const char* getenv(const std::string& name) const;
@@ -56,6 +63,7 @@ class Dos {
 
     std::string current_directory_;
     std::string settings_directory_;
+    std::string write_directory_;
     std::map<std::string, std::string> environment_;
     std::map<std::uint16_t, std::uint16_t> blocks_;  // segment -> paragraphs
 };

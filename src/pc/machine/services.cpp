@@ -5,13 +5,13 @@
 #include <cstring>
 #include <thread>
 
+#include "pc/dos/dos.h"
+#include "pc/dos/physical_memory.h"
+#include "pc/input/keyboard.h"
 #include "pc/machine/bios.h"
 #include "pc/machine/clock.h"
-#include "pc/dos/dos.h"
 #include "pc/machine/interrupt_table.h"
-#include "pc/input/keyboard.h"
 #include "pc/machine/machine.h"
-#include "pc/dos/physical_memory.h"
 #include "pc/machine/port_bus.h"
 #include "pc/video/vga.h"
 
@@ -297,6 +297,10 @@ std::vector<std::string> dos_find_files(const char* pattern) {
 
 const char* dos_settings_directory() {
     return pc::machine().dos().settings_directory().c_str();
+}
+
+const char* dos_write_directory() {
+    return pc::machine().dos().write_directory().c_str();
 }
 
 const char* dos_getenv(const char* name) {

@@ -77,6 +77,9 @@ std::vector<std::string> dos_find_files(const char* pattern);
 const char* dos_getenv(const char* name);
 // The user's settings directory on the host ("" when none), see pc::Dos.
 const char* dos_settings_directory();
+// Where the program's plain-named files are written instead of the current directory
+// ("" when none), see pc::Dos.
+const char* dos_write_directory();
 std::uint16_t dos_allocate(std::uint16_t paragraphs, std::uint16_t* largest);
 bool dos_free(std::uint16_t segment);
 // Resizes a block in place (int 21h 4Ah); false with `largest` set when it cannot grow.

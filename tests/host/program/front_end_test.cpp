@@ -7,8 +7,8 @@
 #include <sstream>
 
 #include "host/window/window.h"
-#include "pc/machine/clock.h"
 #include "pc/input/keyboard.h"
+#include "pc/machine/clock.h"
 #include "pc/machine/services.h"
 #include "pc/video/vga.h"
 #include "support/machine_fixture.h"
@@ -142,14 +142,15 @@ TEST_F(FrontEndTest, SnapshotsAreNamedAfterTheirTimes) {
     EXPECT_FALSE(std::filesystem::exists(dir_.path() / "out" / "snap-2.png"));
 }
 
-TEST(PictureBox, IntegerMultiplesOf640x480WhereTheyFit) {
+TEST(PictureBox, IntegerMultiplesOf320x240WhereTheyFit) {
     const struct {
         int w, h;
         host::PictureBox box;
     } cases[] = {
         {640, 480, {0, 0, 640, 480}},      {1920, 1080, {320, 60, 1280, 960}},
-        {1300, 1000, {10, 20, 1280, 960}}, {400, 400, {0, 50, 400, 300}},
-        {800, 300, {200, 0, 400, 300}},
+        {1300, 1000, {10, 20, 1280, 960}}, {400, 400, {40, 80, 320, 240}},
+        {800, 300, {240, 30, 320, 240}},   {960, 720, {0, 0, 960, 720}},  // the default window
+        {300, 240, {0, 7, 300, 225}},  // smaller than 320x240: any 4:3 size
     };
     for (const auto& c : cases) {
         const host::PictureBox box = host::picture_box(c.w, c.h);

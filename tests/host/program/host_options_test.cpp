@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
+
+#include "support/temp_directory.h"
 
 namespace {
 
@@ -28,8 +31,7 @@ TEST(HostOptions, HostOptionsAreTakenOutAndEverythingElseKeptInOrder) {
         Args rest;
     } cases[] = {
         {{"morvane", "-D", "--headless", "-w", "5"}, {"morvane", "-D", "-w", "5"}},
-        {{"morvane", "--unknown", "-lm", "--fps=25", "--bogus=1"},
-         {"morvane", "--unknown", "-lm", "--bogus=1"}},
+        {{"morvane", "-lm", "--fps=25", "song.flac"}, {"morvane", "-lm", "song.flac"}},
         // A bare "--" is Morvane's; what follows it is passed on untouched.
         {{"morvane", "--quit-after=2", "--", "--headless", "track.wav"},
          {"morvane", "--", "--headless", "track.wav"}},
@@ -41,6 +43,59 @@ TEST(HostOptions, HostOptionsAreTakenOutAndEverythingElseKeptInOrder) {
         ASSERT_TRUE(p.ok) << p.error;
         EXPECT_EQ(p.rest, c.rest);
     }
+}
+
+// An unknown --word is an error naming the nearest host option, whatever follows it.
+TEST(HostOptions, UnknownOptionsNameTheNearestKnownOne) {
+    const struct {
+        Args in;
+        std::string error;
+    } cases[] = {
+        {{"morvane", "--hedless", "-L"}, "unknown option --hedless (did you mean --headless?)"},
+        {{"morvane", "--recrod=out.mp4"}, "unknown option --recrod (did you mean --record?)"},
+        {{"morvane", "--help-me"}, "unknown option --help-me (did you mean --help?)"},
+        {{"morvane", "--Headless"}, "unknown option --Headless (did you mean --headless?)"},
+        {{"morvane", "--fulscreen"}, "unknown option --fulscreen (did you mean --fullscreen?)"},
+        {{"morvane", "--noautoplay"}, "unknown option --noautoplay (did you mean --no-autoplay?)"},
+        {{"morvane", "--quit-afer=3"}, "unknown option --quit-afer (did you mean --quit-after?)"},
+        {{"morvane", "--verison"}, "unknown option --verison (did you mean --version?)"},
+        {{"morvane", "--scal=2"}, "unknown option --scal (did you mean --scale?)"},
+        {{"morvane", "--recordsize=8x8"},
+         "unknown option --recordsize (did you mean --record-size?)"},
+        // The start of one option's name, or of names that all begin with the shortest.
+        {{"morvane", "--fullscr"}, "unknown option --fullscr (did you mean --fullscreen?)"},
+        {{"morvane", "--rec=a.mp4"}, "unknown option --rec (did you mean --record?)"},
+        // Nothing near: no guess, and short words are not stretched to a name.
+        {{"morvane", "--no-"}, "unknown option --no- (see morvane --help)"},
+        {{"morvane", "--xyzzy"}, "unknown option --xyzzy (see morvane --help)"},
+        {{"morvane", "--cdd"}, "unknown option --cdd (did you mean --cd?)"},
+        {{"morvane", "--zz"}, "unknown option --zz (see morvane --help)"},
+        {{"morvane", "--bogus=1", "--headless"}, "unknown option --bogus (see morvane --help)"},
+    };
+    for (const auto& c : cases) {
+        const Parsed p = parse(c.in);
+        EXPECT_FALSE(p.ok) << c.in[1];
+        EXPECT_EQ(p.error, c.error);
+    }
+}
+
+// After a bare "--" nothing is a host option, so a real file named like one reaches the disc;
+// before it, an existing file of that name is passed on too.
+TEST(HostOptions, FilesNamedLikeOptionsPass) {
+    const Parsed after = parse({"morvane", "--headless", "--", "--hedless", "--fps=9"});
+    ASSERT_TRUE(after.ok) << after.error;
+    EXPECT_EQ(after.rest, (Args{"morvane", "--", "--hedless", "--fps=9"}));
+    EXPECT_TRUE(after.options.headless);
+    EXPECT_EQ(after.options.fps, 30);
+
+    const TempDirectory directory;
+    directory.write("--hedless", "");
+    const std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(directory.path());
+    const Parsed before = parse({"morvane", "--hedless"});
+    std::filesystem::current_path(previous);
+    ASSERT_TRUE(before.ok) << before.error;
+    EXPECT_EQ(before.rest, (Args{"morvane", "--hedless"}));
 }
 
 TEST(HostOptions, ValuesReachTheirFields) {

@@ -217,3 +217,42 @@ TEST_F(DosTest, TheSettingsDirectoryStandsInWhenTheCurrentOneHasNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// A run started where the user chose nothing writes its new files elsewhere; a file the
+// current directory holds is still appended to in place.
+TEST_F(DosTest, TheWriteDirectoryTakesNewFilesOnly) {
+    const std::string elsewhere = dir_ + "/config/morvane";
+    make_file("KEPT.INI", "[general]\n");
+    make_file("morvane.dbg", "old");
+    pc::machine().dos().set_write_directory(elsewhere);
+    const struct {
+        const char* name;
+        const char* mode;
+        std::string where;
+    } cases[] = {
+        {"morvane.dbg", "w", elsewhere},  // made anew: elsewhere, even over an old one here
+        {"new.ini", "ab", elsewhere},     // created by appending
+        {"kept.ini", "ab", dir_},         // the file here, appended to where it is
+        {"KEPT.INI", "r+b", dir_},
+        {".\\here.txt", "w", dir_},  // a name with a directory part is taken as it stands
+    };
+    for (const auto& c : cases) {
+        std::FILE* file = dos_fopen(c.name, c.mode);
+        ASSERT_NE(file, nullptr) << c.name;
+        std::fputs("x", file);
+        std::fclose(file);
+    }
+    EXPECT_EQ(std::ifstream(elsewhere + "/morvane.dbg").get(), 'x');
+    EXPECT_EQ(std::ifstream(dir_ + "/morvane.dbg").get(), 'o');
+    EXPECT_TRUE(fs::exists(elsewhere + "/new.ini"));
+    EXPECT_FALSE(fs::exists(dir_ + "/new.ini"));
+    EXPECT_FALSE(fs::exists(elsewhere + "/KEPT.INI"));
+    std::string kept;
+    std::getline(std::ifstream(dir_ + "/KEPT.INI"), kept, '\0');
+    EXPECT_EQ(kept, "xgeneral]\nx");  // updated at its start, then appended to
+    EXPECT_TRUE(fs::exists(dir_ + "/here.txt"));
+}
+
+}  // namespace
