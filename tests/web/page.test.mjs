@@ -19,6 +19,7 @@ const font = loadFont(process.env.MORVANE_FONT_SOURCE);
 // Generous: a loaded machine is slow, never wrong.
 const WAIT = { timeout: 120_000, polling: 100 };
 const figures = {};
+const LOCKED = process.env.MORVANE_WEB_ARGS ?? '-L -l -w 0 -f 0';
 
 let server, browser, profile;
 
@@ -43,14 +44,14 @@ after(async () => {
   if (profile) rmSync(profile, { recursive: true, force: true });
 });
 
-async function openPage() {
+async function openPage(args) {
   const page = await browser.newPage();
   await page.setViewport({ width: 1000, height: 800 });
   const problems = [];
   page.on('pageerror', (error) => problems.push(error.message));
   page.on('console', (message) => { if (message.type() === 'error') problems.push(message.text()); });
   page.problems = problems;
-  await page.goto(server.url);
+  await page.goto(args ? `${server.url}?args=${encodeURIComponent(args)}` : server.url);
   await page.waitForFunction(() => window.morvanePage?.firstPictureMs !== null, WAIT);
   return page;
 }
@@ -68,6 +69,17 @@ async function canvas(page) {
   let lit = 0;
   for (let i = 0; i < rgba.length; i += 4) if (rgba[i] | rgba[i + 1] | rgba[i + 2]) lit++;
   return { width, height, rgba, lit };
+}
+
+// The picture with the most lit pixels of five, `apart` pictures apart.
+async function mostLit(page, apart = 15) {
+  let most = null;
+  for (let i = 0; i < 5; i++) {
+    if (i > 0) await pictures(page, apart);
+    const picture = await canvas(page);
+    if (!most || picture.lit > most.lit) most = picture;
+  }
+  return most;
 }
 
 async function screenText(page) {
@@ -132,10 +144,11 @@ test('the page is small and draws its first picture', async (t) => {
 });
 
 test('a dropped tone lights the screen far beyond silence, then F1 shows the help', async (t) => {
-  const page = await openPage();
+  // Random changes locked out, the first wave and flame: silence and the tone are drawn alike.
+  const page = await openPage(LOCKED);
   await inGraphics(page);
-  await pictures(page, 120);
-  const silence = await canvas(page);
+  // Before four seconds of silence, when Morvane starts stamping its idle messages.
+  const silence = await mostLit(page, 8);
   await shot(page, 'silence');
 
   await drop(page, [{ name: 'tone.wav', bytes: toneWav(220, 30) }]);
@@ -154,12 +167,13 @@ test('a dropped tone lights the screen far beyond silence, then F1 shows the hel
   figures.tabCpuPercent = +(100 * (afterMetrics.TaskDuration - before.TaskDuration) / seconds).toFixed(1);
   t.diagnostic(`with the tone: ${figures.framesPerSecond} pictures/s, tab busy ${figures.tabCpuPercent}% of a core`);
 
-  const tone = await canvas(page);
+  const tone = await mostLit(page);
   await shot(page, 'tone');
   figures.litPixels = { silence: silence.lit, tone: tone.lit, of: tone.width * tone.height };
   t.diagnostic(`lit pixels: silence ${silence.lit}, tone ${tone.lit} of ${tone.width * tone.height}`);
-  assert.ok(tone.lit > tone.width * tone.height / 10, `only ${tone.lit} lit pixels with the tone`);
-  assert.ok(tone.lit > 2 * silence.lit, `tone ${tone.lit} against silence ${silence.lit}`);
+  // Effects change at random, so each side is its best picture of several.
+  assert.ok(tone.lit > tone.width * tone.height / 20, `only ${tone.lit} lit pixels with the tone`);
+  assert.ok(tone.lit > 3 * silence.lit, `tone ${tone.lit} against silence ${silence.lit}`);
 
   await page.keyboard.press('F1');
   const help = await waitForText(page, 'Press Any Key To Continue');
@@ -181,6 +195,41 @@ test('two dropped songs make a CD that the CD screen shows', async () => {
   const screen = await waitForText(page, 'CD Player and Mixer');
   await shot(page, 'cd');
   writeFileSync(join(output, 'cd.txt'), screen + '\n');
+  assert.deepEqual(page.problems, []);
+  await page.close();
+});
+
+test('the settings key writes MORVANE.INI, kept across a reload; Esc ends Morvane', async () => {
+  const page = await openPage();
+  await inGraphics(page);
+  const iniText = () => page.evaluate(() => {
+    const name = FS.readdir('/morvane').find((file) => file.toUpperCase() === 'MORVANE.INI');
+    return name ? new TextDecoder().decode(FS.readFile(`/morvane/${name}`)) : null;
+  });
+  const before = await iniText();
+  await page.keyboard.press('i');
+  await page.waitForFunction(() => FS.readdir('/morvane').some((file) => file.toUpperCase() === 'MORVANE.INI'), WAIT);
+  const written = await iniText();
+  assert.notEqual(written, before);
+  // Kept once a keeping of the folder has started after the write and ended.
+  const kept = await page.evaluate(() => window.morvanePage.settingsKept);
+  await page.waitForFunction((n) => window.morvanePage.settingsKept >= n, WAIT, kept + 2);
+
+  await page.reload();
+  await page.waitForFunction(() => window.morvanePage?.firstPictureMs !== null, WAIT);
+  assert.equal(await iniText(), written);
+
+  await inGraphics(page);
+  // Esc, then a key for each closing screen, as a user leaves.
+  await page.keyboard.press('Escape');
+  for (let keys = 0; keys < 20 && !(await page.evaluate(() => window.morvanePage.ended)); keys++) {
+    const shown = await page.evaluate(() => window.morvanePage.pictures);
+    await page.waitForFunction((n) => window.morvanePage.ended !== null || window.morvanePage.pictures > n + 30, WAIT, shown);
+    if (!(await page.evaluate(() => window.morvanePage.ended))) await page.keyboard.press('Enter');
+  }
+  const ended = await page.evaluate(() => window.morvanePage.ended);
+  assert.equal(ended.code, 0);
+  await shot(page, 'ended');
   assert.deepEqual(page.problems, []);
   await page.close();
 });

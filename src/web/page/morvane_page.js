@@ -12,7 +12,7 @@ const context2d = canvas.getContext('2d', { alpha: false });
 const statusLine = document.getElementById('status');
 
 // Measured for the page's test and the curious: when the first picture was drawn, how many.
-const page = { firstPictureMs: null, pictures: 0, running: false, ended: null };
+const page = { firstPictureMs: null, pictures: 0, running: false, ended: null, settingsKept: 0 };
 window.morvanePage = page;
 
 function say(text) {
@@ -125,6 +125,7 @@ function keepSettings() {
   FS.syncfs(false, (error) => {
     keeping = false;
     if (error) say(`The browser's storage refused the settings (${error}).`);
+    else page.settingsKept++;
   });
 }
 
@@ -243,6 +244,7 @@ var Module = {
     page.running = true;
     canvas.focus();
     setInterval(keepSettings, 2000);
+    window.addEventListener('pagehide', keepSettings);
   },
   programEnded(code, text) {
     page.running = false;
