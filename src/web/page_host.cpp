@@ -14,8 +14,9 @@
 namespace web {
 namespace {
 
-// The longest Morvane computes before the browser gets a turn (a frame at 20 Hz).
-constexpr pc::Nanoseconds kLongestBusy = 50 * pc::kMillisecond;
+// The longest Morvane computes before the browser gets a turn: a display frame, so a
+// picture is never held back for more than one.
+constexpr pc::Nanoseconds kLongestBusy = 16 * pc::kMillisecond;
 
 // Pixels as the canvas takes them: bytes R, G, B, A.
 constexpr host::PixelLayout kCanvasLayout{0, 8, 16, 0xFF000000};

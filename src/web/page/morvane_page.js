@@ -11,8 +11,13 @@ const canvas = document.getElementById('screen');
 const context2d = canvas.getContext('2d', { alpha: false });
 const statusLine = document.getElementById('status');
 
-// Measured for the page's test and the curious: when the first picture was drawn, how many.
-const page = { firstPictureMs: null, pictures: 0, running: false, ended: null, settingsKept: 0 };
+// Measured for the page's test and the curious: when the first picture was drawn, how many,
+// when the last song started and (while `litWatch` is set) when a picture first had more
+// than `litWatch.pixels` lit pixels.
+const page = {
+  firstPictureMs: null, pictures: 0, running: false, ended: null, settingsKept: 0,
+  songStartedMs: null, litWatch: null,
+};
 window.morvanePage = page;
 
 function say(text) {
@@ -49,6 +54,7 @@ function audioContext() {
   audio.resume();
   return audio;
 }
+page.audioLatency = () => (audio ? audio.baseLatency + (audio.outputLatency || 0) : 0);
 
 // Copies an AudioBuffer's channels as stereo frames to `pointer` in the program's memory
 // (a mono song on both sides).
@@ -80,6 +86,7 @@ function playSong(buffer, name) {
   songPlaying.connect(context.destination);
   songPlaying.start();
   Module._morvane_song_start(buffer.sampleRate);
+  page.songStartedMs = performance.now();
   say(`Line input: ${name}`);
 }
 
@@ -211,6 +218,12 @@ function toggleFullscreen() {
 }
 document.getElementById('full').addEventListener('click', toggleFullscreen);
 
+function litPixels(rgba) {
+  let lit = 0;
+  for (let i = 0; i < rgba.length; i += 4) if (rgba[i] | rgba[i + 1] | rgba[i + 2]) lit++;
+  return lit;
+}
+
 // Pictures at the display's refresh: a new one only when Morvane changed the screen.
 function draw() {
   if (page.running && Module._morvane_draw()) {
@@ -223,6 +236,9 @@ function draw() {
     context2d.putImageData(new ImageData(pixels, width, height), 0, 0);
     page.pictures++;
     if (page.firstPictureMs === null) page.firstPictureMs = performance.now();
+    if (page.litWatch && page.litWatch.atMs === null && litPixels(pixels) > page.litWatch.pixels) {
+      page.litWatch.atMs = performance.now();
+    }
   }
   requestAnimationFrame(draw);
 }
