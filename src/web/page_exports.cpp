@@ -77,6 +77,11 @@ EMSCRIPTEN_KEEPALIVE float* morvane_disc_prepare(std::size_t frames) {
         return nullptr;
     }
     if (!s->coming_disc) {
+        // The disc in the drive goes out first: its memory is the new one's.
+        if (s->disc && s->machine->cd_drive() != nullptr) {
+            s->machine->cd_drive()->insert(nullptr);
+        }
+        s->disc.reset();
         s->coming_disc = std::make_unique<web::PageDisc>();
     }
     return s->coming_disc->add_track(frames);
@@ -87,7 +92,6 @@ EMSCRIPTEN_KEEPALIVE int morvane_disc_insert() {
     if (drive == nullptr || !s->coming_disc || s->coming_disc->track_count() == 0) {
         return 0;
     }
-    drive->eject();
     s->disc = std::move(s->coming_disc);
     drive->insert(s->disc.get());
     drive->set_autoplay(true);

@@ -6,6 +6,9 @@
 const SETTINGS_FOLDER = '/morvane';
 const CD_RATE = 44100;
 const SONG_NAME = /\.(wav|flac|mp3|ogg|oga|opus|m4a|aac|webm|aiff?)$/i;
+// Decoded songs live in the program's memory as 32-bit stereo frames: at most an hour of
+// them at a time (about 1.3 GB with the browser's own copy), well inside what a tab may use.
+const LONGEST_FRAMES = 3600 * CD_RATE;
 
 const canvas = document.getElementById('screen');
 const context2d = canvas.getContext('2d', { alpha: false });
@@ -108,6 +111,8 @@ async function takeSongs(files) {
     say(`Decoding ${files.length === 1 ? files[0].name : files.length + ' songs'}…`);
     const buffers = [];
     for (const file of files) buffers.push(await decode(file));
+    const frames = buffers.reduce((sum, buffer) => sum + buffer.length, 0);
+    if (frames > LONGEST_FRAMES) return say('That is more than an hour of sound: drop less at a time.');
     if (buffers.length === 1) playSong(buffers[0], files[0].name);
     else insertDisc(buffers);
   } catch (error) {
