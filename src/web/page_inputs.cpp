@@ -6,8 +6,13 @@
 namespace web {
 namespace {
 
-// The song moves to the speakers' place when it is this far from it.
-constexpr double kLongestDrift = 0.040;  // s
+// The card does not take frames exactly at its rate (a late transfer's gap is skipped on
+// top of what it read), so the song is read a little faster or slower, up to kMostBend,
+// until it is where the speakers are: off by kBendReach, it bends by kMostBend. Further
+// off than kLongestDrift (the tab was in the background), it moves there at once.
+constexpr double kBendReach = 0.25;    // s
+constexpr double kMostBend = 0.15;     // of the rate
+constexpr double kLongestDrift = 0.5;  // s
 // Live sound the card has not taken is dropped past this, down to kKeptBacklog.
 constexpr double kLongestBacklog = 0.100;  // s
 constexpr double kKeptBacklog = 0.020;     // s
@@ -47,11 +52,13 @@ void SongInput::read(float* out, std::size_t frames, std::uint32_t rate) {
         return;
     }
     const double heard = static_cast<double>(clock_.now() - start_time_) / pc::kSecond * rate_;
-    if (std::abs(position_ - heard) > kLongestDrift * rate_) {
+    const double behind = heard - position_;
+    if (std::abs(behind) > kLongestDrift * rate_) {
         position_ = heard;
     }
+    const double bend = std::clamp(behind / (kBendReach * rate_), -kMostBend, kMostBend);
     read_interpolated(frames_.data(), frames_.size() / 2, position_,
-                      static_cast<double>(rate_) / rate, out, frames);
+                      static_cast<double>(rate_) / rate * (1.0 + bend), out, frames);
 }
 
 float* LiveInput::prepare(std::size_t frames) {
@@ -82,9 +89,13 @@ void LiveInput::read(float* out, std::size_t frames, std::uint32_t rate) {
         std::fill(out, out + frames * 2, 0.0f);
         return;
     }
+    // As with a song: read a little faster while more than kKeptBacklog waits, slower
+    // while less does.
     const std::size_t available = fifo_.size() / 2;
-    read_interpolated(fifo_.data(), available, position_, static_cast<double>(rate_) / rate, out,
-                      frames);
+    const double waiting = static_cast<double>(available) - position_ - kKeptBacklog * rate_;
+    const double bend = std::clamp(waiting / (kBendReach * rate_), -kMostBend, kMostBend);
+    read_interpolated(fifo_.data(), available, position_,
+                      static_cast<double>(rate_) / rate * (1.0 + bend), out, frames);
     // A card ahead of the sound waits at the end of what came, not beyond it.
     position_ = std::min(position_, static_cast<double>(available));
 }

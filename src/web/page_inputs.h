@@ -18,8 +18,8 @@ void read_interpolated(const float* stereo, std::size_t available, double& posit
                        float* out, std::size_t frames);
 
 // A whole song, played once from the moment it starts. It keeps pace with the machine
-// clock, as the speakers do: when the card has not listened for a while (or reads ahead),
-// the song moves to where the speakers are.
+// clock, as the speakers do: read slightly faster or slower while the card's reads run
+// behind or ahead of the clock, and moved at once after a long stall.
 class SongInput : public pc::AnalogueSource {
   public:
     explicit SongInput(const pc::Clock& clock) : clock_(clock) {}

@@ -1,7 +1,9 @@
 // Morvane's page in Debian's Chromium, headless: it starts and draws, a dropped tone lights
-// the screen far beyond silence, F1 shows the help screen (read back through the font), and
-// two dropped songs make a CD that the CD screen shows. Screenshots and the measured figures
-// (start-up, frame rate, CPU, page size) go to the output folder.
+// the screen far beyond silence, F1 shows the help screen (read back through the font), two
+// dropped songs make a CD that the CD screen shows, the I key's line outlives a reload, and
+// Chromium's beeping stand-in microphone reaches the line input. Screenshots and the
+// measured figures (start-up, sound to picture, frame rate, CPU, page size) go to the
+// output folder.
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
@@ -19,7 +21,9 @@ const font = loadFont(process.env.MORVANE_FONT_SOURCE);
 // Generous: a loaded machine is slow, never wrong.
 const WAIT = { timeout: 120_000, polling: 100 };
 const figures = {};
-const LOCKED = process.env.MORVANE_WEB_ARGS ?? '-L -l -w 0 -f 0';
+// Random changes locked out, the first wave and flame, and blank idle messages (from a file
+// dropped in the settings folder before): silence is a black screen, whatever its length.
+const LOCKED = '-L -l -w 0 -f 0 -q QUIET.TXT';
 
 let server, browser, profile;
 
@@ -33,8 +37,16 @@ before(async () => {
     userDataDir: profile,
     args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
       '--disable-background-networking', '--disable-component-update', '--disable-sync',
-      '--autoplay-policy=no-user-gesture-required'],
+      '--autoplay-policy=no-user-gesture-required',
+      // A microphone that beeps, granted without asking.
+      '--use-fake-device-for-media-stream', '--use-fake-ui-for-media-stream'],
   });
+  // The settings folder takes a dropped file and keeps it for the pages after.
+  const page = await openPage();
+  const kept = await page.evaluate(() => window.morvanePage.settingsKept);
+  await drop(page, [{ name: 'QUIET.TXT', type: 'text/plain', bytes: Buffer.from('\n'.repeat(19)) }]);
+  await page.waitForFunction((n) => window.morvanePage.settingsKept >= n, WAIT, kept + 2);
+  await page.close();
 });
 
 after(async () => {
@@ -110,7 +122,7 @@ async function inGraphics(page) {
 }
 
 async function drop(page, files) {
-  const sent = files.map((file) => ({ name: file.name, type: 'audio/wav', data: file.bytes.toString('base64') }));
+  const sent = files.map((file) => ({ name: file.name, type: file.type ?? 'audio/wav', data: file.bytes.toString('base64') }));
   await page.evaluate((files) => {
     const transfer = new DataTransfer();
     for (const file of files) {
@@ -144,11 +156,9 @@ test('the page is small and draws its first picture', async (t) => {
 });
 
 test('a dropped tone lights the screen far beyond silence, then F1 shows the help', async (t) => {
-  // Random changes locked out, the first wave and flame: silence and the tone are drawn alike.
   const page = await openPage(LOCKED);
   await inGraphics(page);
-  // Before four seconds of silence, when Morvane starts stamping its idle messages.
-  const silence = await mostLit(page, 8);
+  const silence = await mostLit(page);
   await shot(page, 'silence');
 
   await page.evaluate((pixels) => { window.morvanePage.litWatch = { pixels, atMs: null }; }, silence.lit + 300);
@@ -241,6 +251,21 @@ test('the settings key writes MORVANE.INI, kept across a reload; Esc ends Morvan
   const ended = await page.evaluate(() => window.morvanePage.ended);
   assert.equal(ended.code, 0);
   await shot(page, 'ended');
+  assert.deepEqual(page.problems, []);
+  await page.close();
+});
+
+test('the microphone, on request, feeds the line input', async () => {
+  const page = await openPage(LOCKED);
+  await inGraphics(page);
+  const silence = await mostLit(page);
+  assert.equal(silence.lit, 0);
+  // Chromium's stand-in beeps once a second: a picture lights up with each beep.
+  await page.evaluate(() => { window.morvanePage.litWatch = { pixels: 2000, atMs: null }; });
+  await page.click('#mic');
+  await page.waitForFunction(() => document.getElementById('status').textContent.includes('microphone'), WAIT);
+  await page.waitForFunction(() => window.morvanePage.litWatch.atMs !== null, WAIT);
+  await shot(page, 'microphone');
   assert.deepEqual(page.problems, []);
   await page.close();
 });
