@@ -18,13 +18,34 @@ namespace {
 // picture is never held back for more than one.
 constexpr pc::Nanoseconds kLongestBusy = 16 * pc::kMillisecond;
 
+// How long the program sees a button down, however short the press.
+constexpr pc::Nanoseconds kShortestPress = 50 * pc::kMillisecond;
+
 // Pixels as the canvas takes them: bytes R, G, B, A.
 constexpr host::PixelLayout kCanvasLayout{0, 8, 16, 0xFF000000};
 
 }  // namespace
 
-void PageHost::poll(pc::Machine& /*machine*/) {
+void PageHost::poll(pc::Machine& machine) {
+    const pc::Nanoseconds now = machine.clock().now();
+    if (!press_seen_) {
+        press_seen_ = true;
+        press_time_ = now;
+    }
+    if (machine.mouse().buttons() != wanted_buttons_ && now - press_time_ >= kShortestPress) {
+        machine.mouse().set_buttons(wanted_buttons_);
+    }
     clock_.yield_if_busy(kLongestBusy);
+}
+
+void PageHost::set_mouse_buttons(pc::Machine& machine, std::uint16_t buttons) {
+    const std::uint16_t held = machine.mouse().buttons();
+    const auto pressed = static_cast<std::uint16_t>(buttons & ~held);
+    if (pressed != 0) {
+        machine.mouse().set_buttons(static_cast<std::uint16_t>(held | pressed));
+        press_seen_ = false;
+    }
+    wanted_buttons_ = buttons;
 }
 
 bool PageHost::draw(pc::Machine& machine) {

@@ -15,6 +15,11 @@ class PageHost : public pc::HostHooks {
     explicit PageHost(BrowserClock& clock) : clock_(clock) {}
 
     void poll(pc::Machine& machine) override;
+
+    // The mouse buttons the page sees. A button goes down at once; one let go sooner than
+    // kShortestPress of the program's running time after it went down is let go then, so
+    // a quick tap is never lost between two of Morvane's looks at the mouse.
+    void set_mouse_buttons(pc::Machine& machine, std::uint16_t buttons);
     void program_exit(pc::Machine& machine, int code) override;
 
     // Draws the scan-out as RGBA bytes if it changed since the last call (or the text
@@ -28,6 +33,9 @@ class PageHost : public pc::HostHooks {
 
   private:
     BrowserClock& clock_;
+    std::uint16_t wanted_buttons_ = 0;
+    bool press_seen_ = true;  // the program has run since the last press
+    pc::Nanoseconds press_time_ = 0;
     std::vector<std::uint32_t> rgba_;
     int width_ = 0, height_ = 0;
     std::uint64_t drawn_changes_ = 0;

@@ -65,7 +65,7 @@ EM_BOOL on_mouse(int /*type*/, const EmscriptenMouseEvent* event, void* /*data*/
         buttons |= 2;  // right
     if (event->buttons & 4)
         buttons |= 4;  // middle
-    s->machine->mouse().set_buttons(buttons);
+    s->host->set_mouse_buttons(*s->machine, buttons);
     return EM_FALSE;
 }
 

@@ -207,7 +207,7 @@ test('a dropped tone lights the screen far beyond silence, then F1 shows the hel
   await page.close();
 });
 
-test('two dropped songs make a CD that the CD screen shows', async () => {
+test('two dropped songs make a CD that the CD screen shows; the mouse leaves it', async () => {
   const page = await openPage();
   await inGraphics(page);
   await drop(page, [{ name: '01 low.wav', bytes: toneWav(110, 8) }, { name: '02 high.wav', bytes: toneWav(880, 8) }]);
@@ -216,6 +216,11 @@ test('two dropped songs make a CD that the CD screen shows', async () => {
   const screen = await waitForText(page, 'CD Player and Mixer');
   await shot(page, 'cd');
   writeFileSync(join(output, 'cd.txt'), screen + '\n');
+  assert.match(screen.split('\n')[21], /T│ 1│ 2│  │/);
+  // The mouse: a click (as quick as a script clicks) on the Exit button (row 3) leaves it.
+  const box = await (await page.$('#screen')).boundingBox();
+  await page.mouse.click(box.x + (70 / 80) * box.width, box.y + (3.5 / 25) * box.height);
+  await inGraphics(page);
   assert.deepEqual(page.problems, []);
   await page.close();
 });
