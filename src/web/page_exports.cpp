@@ -55,6 +55,12 @@ EMSCRIPTEN_KEEPALIVE void morvane_song_start(std::uint32_t rate) {
     s->machine->analogue_inputs().line = s->song;
 }
 
+EMSCRIPTEN_KEEPALIVE void morvane_song_stop() {
+    if (web::PageSession* s = web::page_session()) {
+        s->song->stop();
+    }
+}
+
 // Live sound (the microphone) for the line input, a block at a time.
 EMSCRIPTEN_KEEPALIVE float* morvane_live_prepare(std::size_t frames) {
     web::PageSession* s = web::page_session();

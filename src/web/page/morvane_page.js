@@ -95,13 +95,17 @@ function playSong(buffer, name) {
 
 function insertDisc(buffers) {
   audioContext();
+  // The disc takes the speakers: the line input's song stops.
+  if (songPlaying) songPlaying.stop();
+  songPlaying = null;
+  Module._morvane_song_stop();
   for (const buffer of buffers) {
     const pointer = Module._morvane_disc_prepare(buffer.length);
     if (!pointer) break;  // a disc holds 99 tracks
     copyStereo(buffer, pointer);
   }
   const tracks = Module._morvane_disc_insert();
-  say(`CD: ${tracks} tracks in the drive (C opens the CD screen, Ctrl+E ejects)`);
+  say(`CD: ${tracks} tracks in the drive (C: the CD screen, where Morvane can listen to the CD; Ctrl+E ejects)`);
 }
 
 async function takeSongs(files) {
