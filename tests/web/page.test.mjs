@@ -1,6 +1,7 @@
 // Morvane's page in Debian's Chromium, headless: it starts and draws, a dropped tone lights
 // the screen far beyond silence, F1 shows the help screen (read back through the font), two
-// dropped songs make a CD that the CD screen shows, the I key's line outlives a reload, and
+// dropped songs make a CD that the CD screen shows and whose sound, chosen there with the
+// mouse, Morvane draws; the I key's line outlives a reload, and
 // Chromium's beeping stand-in microphone reaches the line input. Screenshots and the
 // measured figures (start-up, sound to picture, frame rate, CPU, page size) go to the
 // output folder.
@@ -207,8 +208,8 @@ test('a dropped tone lights the screen far beyond silence, then F1 shows the hel
   await page.close();
 });
 
-test('two dropped songs make a CD that the CD screen shows; the mouse leaves it', async () => {
-  const page = await openPage();
+test('two dropped songs make a CD that the CD screen shows and Morvane hears', async () => {
+  const page = await openPage(LOCKED);
   await inGraphics(page);
   await drop(page, [{ name: '01 low.wav', bytes: toneWav(110, 8) }, { name: '02 high.wav', bytes: toneWav(880, 8) }]);
   await page.waitForFunction(() => document.getElementById('status').textContent.includes('2 tracks'), WAIT);
@@ -217,10 +218,19 @@ test('two dropped songs make a CD that the CD screen shows; the mouse leaves it'
   await shot(page, 'cd');
   writeFileSync(join(output, 'cd.txt'), screen + '\n');
   assert.match(screen.split('\n')[21], /T│ 1│ 2│  │/);
-  // The mouse: a click (as quick as a script clicks) on the Exit button (row 3) leaves it.
+  // The mouse, clicking as quickly as a script clicks: the CD input (row 12), then Exit
+  // (row 3); the silent screen lights up with the disc's tones.
   const box = await (await page.$('#screen')).boundingBox();
-  await page.mouse.click(box.x + (70 / 80) * box.width, box.y + (3.5 / 25) * box.height);
+  const click = (column, row) => page.mouse.click(box.x + ((column + 0.5) / 80) * box.width,
+    box.y + ((row + 0.5) / 25) * box.height);
+  await click(4, 12);
+  await waitForText(page, 'CD Player and Mixer');
+  await pictures(page, 10);
+  await page.evaluate(() => { window.morvanePage.litWatch = { pixels: 2000, atMs: null }; });
+  await click(70, 3);
   await inGraphics(page);
+  await page.waitForFunction(() => window.morvanePage.litWatch.atMs !== null, WAIT);
+  await shot(page, 'cd-heard');
   assert.deepEqual(page.problems, []);
   await page.close();
 });
