@@ -165,16 +165,16 @@ test('a dropped tone lights the screen far beyond silence, then F1 shows the hel
   await page.evaluate((pixels) => { window.morvanePage.litWatch = { pixels, atMs: null }; }, silence.lit + 300);
   await drop(page, [{ name: 'tone.wav', bytes: toneWav(220, 30) }]);
   await page.waitForFunction(() => document.getElementById('status').textContent.includes('tone.wav'), WAIT);
-  // Sound to screen: from the song's start to the first picture that shows it, and how long
-  // the page's audio output holds the sound before it is heard.
+  // Sound to screen: from the song's start to the first picture that shows it, and to the
+  // moment it is heard (the page's delay of the speakers and its audio output's latency).
   await page.waitForFunction(() => window.morvanePage.litWatch.atMs !== null, WAIT);
-  const { soundToPictureMs, outputLatencyMs } = await page.evaluate(() => ({
+  const { soundToPictureMs, heardMs } = await page.evaluate(() => ({
     soundToPictureMs: window.morvanePage.litWatch.atMs - window.morvanePage.songStartedMs,
-    outputLatencyMs: 1000 * (window.morvanePage.audioLatency?.() ?? 0),
+    heardMs: 1000 * (window.morvanePage.audioLatency?.() ?? 0),
   }));
   figures.soundToPictureMs = Math.round(soundToPictureMs);
-  figures.audioOutputLatencyMs = Math.round(outputLatencyMs);
-  t.diagnostic(`sound to picture ${figures.soundToPictureMs} ms; audio output latency ${figures.audioOutputLatencyMs} ms`);
+  figures.heardMs = Math.round(heardMs);
+  t.diagnostic(`a song's start to its first picture ${figures.soundToPictureMs} ms, to its sound ${figures.heardMs} ms`);
   await pictures(page, 60);
   const cdp = await page.createCDPSession();
   await cdp.send('Performance.enable');

@@ -5,6 +5,10 @@
 
 const SETTINGS_FOLDER = '/morvane';
 const CD_RATE = 44100;
+// A song reaches the speakers this much later than the card, about what the card's block,
+// Morvane's frame and the next paint take (measured 35-110 ms from a song's start to its
+// first picture, against some 40 ms of audio output): picture and sound then meet.
+const SPEAKER_DELAY = 0.035;  // s
 const SONG_NAME = /\.(wav|flac|mp3|ogg|oga|opus|m4a|aac|webm|aiff?)$/i;
 // Decoded songs live in the program's memory as 32-bit stereo frames: at most an hour of
 // them at a time (about 1.3 GB with the browser's own copy), well inside what a tab may use.
@@ -57,7 +61,8 @@ function audioContext() {
   audio.resume();
   return audio;
 }
-page.audioLatency = () => (audio ? audio.baseLatency + (audio.outputLatency || 0) : 0);
+// How long after its start a song is heard.
+page.audioLatency = () => (audio ? SPEAKER_DELAY + audio.baseLatency + (audio.outputLatency || 0) : 0);
 
 // Copies an AudioBuffer's channels as stereo frames to `pointer` in the program's memory
 // (a mono song on both sides).
@@ -87,7 +92,7 @@ function playSong(buffer, name) {
   songPlaying = context.createBufferSource();
   songPlaying.buffer = buffer;
   songPlaying.connect(context.destination);
-  songPlaying.start();
+  songPlaying.start(context.currentTime + SPEAKER_DELAY);
   Module._morvane_song_start(buffer.sampleRate);
   page.songStartedMs = performance.now();
   say(`Line input: ${name}`);
