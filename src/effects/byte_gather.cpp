@@ -93,7 +93,7 @@ __attribute__((target("avx2"))) void gather_avx2(std::uint8_t* to, const std::ui
 
 }  // namespace
 
-void gather_bytes(std::uint8_t* to, const std::uint8_t* from, int from_size,
+void gather_bytes(std::uint8_t* to, const std::uint8_t* from, [[maybe_unused]] int from_size,
                   const std::uint16_t* at, int count) {
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
     if (vector_level::avx2_active() && from_size >= 32) {

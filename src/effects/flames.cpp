@@ -17,14 +17,11 @@
 #include "effects/vector_level.h"
 
 using flames::climb;
-using flames::climb_vectors;
 using flames::decay;
 using flames::kRow;
 using flames::less_one;
 using flames::rise;
-using flames::rise_vectors;
 using flames::sink;
-using flames::sink_vectors;
 #if defined(__x86_64__)
 using byte_vectors::decay4;
 using byte_vectors::decay4_low_byte;
@@ -32,6 +29,9 @@ using byte_vectors::Half;
 using byte_vectors::half_sum;
 using byte_vectors::minus_one;
 using byte_vectors::quarter;
+using flames::climb_vectors;
+using flames::rise_vectors;
+using flames::sink_vectors;
 #endif
 
 namespace {

@@ -65,9 +65,20 @@ void run_widest(Args... arguments) {
     }
 }
 #else
+// Elsewhere the baseline kernels alone.
 template <auto kKernel, typename... Args>
 void run_best(Args... arguments) {
     kKernel(arguments...);
+}
+
+template <auto kBaseline, auto kWide, typename... Args>
+void run_either(Args... arguments) {
+    kBaseline(arguments...);
+}
+
+template <auto kBaseline, auto kWide, auto kWidest, typename... Args>
+void run_widest(Args... arguments) {
+    kBaseline(arguments...);
 }
 #endif
 

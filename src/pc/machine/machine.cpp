@@ -1,11 +1,9 @@
 #include "pc/machine/machine.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
-#include <thread>
 
 #include "pc/machine/bios.h"
 #include "pc/machine/clock.h"
@@ -26,10 +24,12 @@ namespace {
 
 Machine* installed_machine = nullptr;
 
-std::unique_ptr<Clock> make_clock(const MachineConfig& config) {
+std::shared_ptr<Clock> make_clock(const MachineConfig& config) {
     if (config.virtual_time)
-        return std::make_unique<VirtualClock>(config.poll_quantum);
-    return std::make_unique<LiveClock>();
+        return std::make_shared<VirtualClock>(config.poll_quantum);
+    if (config.live_clock)
+        return config.live_clock;
+    return std::make_shared<LiveClock>();
 }
 
 // How much bus time a live machine may owe before it sleeps it off. Below that, the debt
@@ -52,7 +52,7 @@ struct Machine::Devices {
           start_epoch(config.epoch_seconds >= 0 ? config.epoch_seconds
                                                 : static_cast<std::int64_t>(std::time(nullptr))) {}
 
-    std::unique_ptr<Clock> clock;
+    std::shared_ptr<Clock> clock;
     PortBus ports;
     Pic pic;
     Pit pit;
@@ -290,7 +290,7 @@ void Machine::pause(Nanoseconds ns) {
         spend(ns);
         return;
     }
-    std::this_thread::sleep_for(std::chrono::nanoseconds(std::max(ns, d.sleep_debt)));
+    d.clock->wait_until(d.clock->now() + std::max(ns, d.sleep_debt));
     d.sleep_debt = 0;
 }
 
@@ -312,7 +312,7 @@ void Machine::spend(Nanoseconds ns) {
     }
     d.sleep_debt += ns;
     if (d.sleep_debt >= kSleepThreshold) {
-        std::this_thread::sleep_for(std::chrono::nanoseconds(d.sleep_debt));
+        d.clock->wait_until(d.clock->now() + d.sleep_debt);
         d.sleep_debt = 0;
     }
 }

@@ -70,6 +70,9 @@ struct MachineConfig {
     std::string current_directory = ".";  // DOS current directory on the host file system
     bool exit_throws = false;             // Machine::exit throws ProgramExit instead of exiting
     bool xms = true;                      // EMS/XMS drivers with extended memory present
+    // The live clock, when the host keeps time itself (its waits must return to the host's
+    // event loop); null: the host's monotonic clock. Unused with virtual time.
+    std::shared_ptr<Clock> live_clock;
 };
 
 class Machine {
