@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -106,8 +107,22 @@ class XServer {
     bool ready_ = false;
 };
 
+// Whether process `pid` has an OpenGL library or driver loaded.
+bool loads_opengl(pid_t pid) {
+    std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
+    std::string line;
+    while (std::getline(maps, line)) {
+        if (line.find("/libGL") != std::string::npos || line.find("_dri.so") != std::string::npos) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // With an accelerated renderer the picture goes through a texture; with the software one
-// Morvane draws into the window's surface itself.
+// Morvane draws into the window's surface itself. Named by SDL_RENDER_DRIVER, or (empty)
+// Morvane's own choice, which where OpenGL draws on the processor (Xvfb's, and Mesa's
+// with LIBGL_ALWAYS_SOFTWARE) is the software renderer: the process never loads OpenGL.
 class WindowEndToEnd : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(WindowEndToEnd, DrawsInAWindowAndEndsInOrder) {
@@ -120,8 +135,8 @@ TEST_P(WindowEndToEnd, DrawsInAWindowAndEndsInOrder) {
     const std::string display = "DISPLAY=" + x.name();
     const pid_t morvane =
         spawn({MORVANE_BINARY, "-D"}, dir.str(),
-              {display, "SDL_AUDIODRIVER=dummy", "WAYLAND_DISPLAY=", kLeakSuppressions,
-               std::string("SDL_RENDER_DRIVER=") + GetParam()},
+              {display, "SDL_AUDIODRIVER=dummy", "WAYLAND_DISPLAY=", "LIBGL_ALWAYS_SOFTWARE=1",
+               kLeakSuppressions, std::string("SDL_RENDER_DRIVER=") + GetParam()},
               (dir.path() / "stdout.txt").string());
 
     // The start-up panel shows first; within a few seconds the animation runs.
@@ -137,6 +152,7 @@ TEST_P(WindowEndToEnd, DrawsInAWindowAndEndsInOrder) {
         }
     }
     EXPECT_GT(colours, 8) << "the window shows no picture";
+    EXPECT_EQ(loads_opengl(morvane), std::string(GetParam()) == "opengl");
 
     // The title names the wave, flame and display in use; F12 saves a screenshot at the
     // window's scale (1 on this 1024x768 screen) into the current directory.
@@ -183,7 +199,9 @@ TEST_P(WindowEndToEnd, DrawsInAWindowAndEndsInOrder) {
     EXPECT_EQ(code, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Renderers, WindowEndToEnd, ::testing::Values("software", "opengl"),
-                         [](const auto& info) { return std::string(info.param); });
+INSTANTIATE_TEST_SUITE_P(Renderers, WindowEndToEnd, ::testing::Values("", "software", "opengl"),
+                         [](const auto& info) {
+                             return *info.param != '\0' ? std::string(info.param) : "chosen";
+                         });
 
 }  // namespace
