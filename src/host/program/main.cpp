@@ -8,20 +8,20 @@
 #include <vector>
 
 #include "core/startup.h"
-#include "host/sound/audio_inputs.h"
 #include "host/disc/cd_audio_path.h"
 #include "host/disc/disc_sources.h"
 #include "host/disc/file_disc.h"
 #include "host/program/front_end.h"
 #include "host/program/host_options.h"
 #include "host/program/settings_directory.h"
-#include "host/sound/speaker_output.h"
 #include "host/program/user_errors.h"
+#include "host/sound/audio_inputs.h"
+#include "host/sound/speaker_output.h"
 #include "host/window/window.h"
 #include "pc/cd/cd_drive.h"
+#include "pc/cd/mscdex.h"
 #include "pc/dos/dos.h"
 #include "pc/machine/machine.h"
-#include "pc/cd/mscdex.h"
 #include "pc/sound/sound_cards.h"
 
 namespace {
@@ -79,9 +79,9 @@ void report_cd_delay() {
     const double speaker_ms = d.mean_wait_ms + d.device_ms;
     std::fprintf(stderr,
                  "morvane: CD delay: speakers %.1f ms after the drive (ring %.1f ms mean, %.1f ms "
-                 "max, device buffer %.1f ms), card %.1f ms after the drive: the speakers are "
-                 "%.1f ms behind the card; %llu callbacks, %llu underruns\n",
-                 speaker_ms, d.mean_wait_ms, d.max_wait_ms, d.device_ms, card_ms,
+                 "max, starting at %.1f ms, device buffer %.1f ms), card %.1f ms after the drive: "
+                 "the speakers are %.1f ms behind the card; %llu callbacks, %llu underruns\n",
+                 speaker_ms, d.mean_wait_ms, d.max_wait_ms, d.start_ms, d.device_ms, card_ms,
                  speaker_ms - card_ms, static_cast<unsigned long long>(d.callbacks),
                  static_cast<unsigned long long>(d.underruns));
 }
