@@ -173,7 +173,15 @@ TEST_P(WindowEndToEnd, DrawsInAWindowAndEndsInOrder) {
         }
         EXPECT_FALSE(screenshot.empty()) << "F12 saved no screenshot";
         if (!screenshot.empty()) {
-            EXPECT_EQ(run_output("identify -format %wx%h " + screenshot), "640x480");
+            // The file appears before it is whole: read it once it is.
+            std::string size;
+            for (int i = 0; i < 50 && size.empty(); ++i) {
+                size = run_output("identify -format %wx%h " + screenshot + " 2>/dev/null");
+                if (size.empty()) {
+                    std::this_thread::sleep_for(100ms);
+                }
+            }
+            EXPECT_EQ(size, "640x480");
         }
     }
 
