@@ -89,9 +89,9 @@ echo "measured over ${measured} s after ${settle} s, screen $screen"
 for binary in "${binaries[@]}"; do
     for scale in $scales; do
         for renderer in $renderers; do
-            driver=$renderer
-            [ "$renderer" = chosen ] && driver=
-            (cd "$work" && SDL_RENDER_DRIVER=$driver DISPLAY=$display exec "$binary" -L \
+            driver=(env SDL_RENDER_DRIVER="$renderer")
+            [ "$renderer" = chosen ] && driver=(env -u SDL_RENDER_DRIVER)
+            (cd "$work" && DISPLAY=$display exec "${driver[@]}" "$binary" -L \
                 --scale="$scale" --line=monitor >/dev/null 2>"$work/morvane.err") &
             morvane=$!
             live_track "$morvane"

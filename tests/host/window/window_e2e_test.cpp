@@ -28,7 +28,8 @@ bool on_path(const std::string& program) {
     return std::system(("command -v " + program + " >/dev/null 2>&1").c_str()) == 0;
 }
 
-// Starts `argv` in `directory` with extra environment entries; returns the process id.
+// Starts `argv` in `directory` with extra environment entries ("NAME=" unsets NAME);
+// returns the process id.
 pid_t spawn(const std::vector<std::string>& argv, const std::string& directory,
             const std::vector<std::string>& environment, const std::string& output) {
     const pid_t pid = fork();
@@ -37,7 +38,12 @@ pid_t spawn(const std::vector<std::string>& argv, const std::string& directory,
             _exit(127);
         }
         for (const std::string& entry : environment) {
-            putenv(const_cast<char*>(entry.c_str()));
+            // "NAME=" unsets NAME: SDL takes an empty value as set.
+            if (entry.back() == '=') {
+                unsetenv(entry.substr(0, entry.size() - 1).c_str());
+            } else {
+                putenv(const_cast<char*>(entry.c_str()));
+            }
         }
         if (!output.empty() && std::freopen(output.c_str(), "w", stdout) == nullptr) {
             _exit(127);
