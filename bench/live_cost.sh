@@ -2,11 +2,12 @@
 # Live cost in the window: Morvane on the monitor of a PulseAudio null sink that plays a
 # music-like file, on a virtual X server, next to cava (64 bars, raw output, 60 fps) on the
 # same monitor in the same run. Prints CPU seconds per second and peak resident memory of
-# each process, counting every thread, for each SDL renderer, and Morvane's CPU as a ratio
-# to cava's (at the end, the median of each binary's runs).
+# each process, counting every thread, for each SDL renderer ("chosen": Morvane's own
+# choice, SDL_RENDER_DRIVER unset) and window scale, and Morvane's CPU as a ratio to
+# cava's (at the end, the median of each binary's runs).
 # Usage: live_cost.sh [MORVANE_BINARY...]   (default: build/morvane)
 # Environment: SECONDS_MEASURED (20), SETTLE (5), RENDERERS ("software opengl"),
-#              SCREEN (1024x768x24).
+#              SCALES ("1": 640x480; "1 2" adds 1280x960), SCREEN (1920x1080x24).
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
 binaries=()
@@ -14,7 +15,8 @@ for binary in "${@:-$here/../build/morvane}"; do binaries+=("$(readlink -f "$bin
 measured=${SECONDS_MEASURED:-20}
 settle=${SETTLE:-5}
 renderers=${RENDERERS:-software opengl}
-screen=${SCREEN:-1024x768x24}
+scales=${SCALES:-1}
+screen=${SCREEN:-1920x1080x24}
 source "$here/../tests/e2e/live_session.sh"
 LIVE_SCREEN=$screen live_session morvane_bench paplay sox
 
@@ -85,23 +87,27 @@ summarise() {
 echo "processor: $(awk -F': ' '/model name/ { print $2; exit }' /proc/cpuinfo), $(nproc) cores"
 echo "measured over ${measured} s after ${settle} s, screen $screen"
 for binary in "${binaries[@]}"; do
-    for renderer in $renderers; do
-        (cd "$work" && SDL_RENDER_DRIVER=$renderer DISPLAY=$display exec "$binary" -L \
-            --line=monitor >/dev/null 2>"$work/morvane.err") &
-        morvane=$!
-        live_track "$morvane"
-        cava -p "$work/cava.conf" >/dev/null 2>&1 &
-        cava=$!
-        live_track "$cava"
-        sleep "$settle"
-        if ! kill -0 "$morvane" 2>/dev/null; then
-            echo "morvane ($binary) ended early:"
-            cat "$work/morvane.err"
-            exit 1
-        fi
-        measure "$(basename "$binary") $renderer" "$morvane" "$cava"
-        kill "$morvane" "$cava" 2>/dev/null
-        wait "$morvane" "$cava" 2>/dev/null
+    for scale in $scales; do
+        for renderer in $renderers; do
+            driver=(env SDL_RENDER_DRIVER="$renderer")
+            [ "$renderer" = chosen ] && driver=(env -u SDL_RENDER_DRIVER)
+            (cd "$work" && DISPLAY=$display exec "${driver[@]}" "$binary" -L \
+                --scale="$scale" --line=monitor >/dev/null 2>"$work/morvane.err") &
+            morvane=$!
+            live_track "$morvane"
+            cava -p "$work/cava.conf" >/dev/null 2>&1 &
+            cava=$!
+            live_track "$cava"
+            sleep "$settle"
+            if ! kill -0 "$morvane" 2>/dev/null; then
+                echo "morvane ($binary) ended early:"
+                cat "$work/morvane.err"
+                exit 1
+            fi
+            measure "$(basename "$binary") $renderer x$scale" "$morvane" "$cava"
+            kill "$morvane" "$cava" 2>/dev/null
+            wait "$morvane" "$cava" 2>/dev/null
+        done
     done
 done
 summarise

@@ -24,16 +24,19 @@ void calibration_timer_handler(pc::Registers& registers) {
 }
 
 // Counts empty loop passes during one timer tick. The loop polls the machine, as the real
-// loop gives the timer interrupt its chance between instructions.
+// loop gives the timer interrupt its chance between instructions. A machine that fell
+// behind can deliver two ticks in one poll, so the first wait ends at any tick, not only
+// at a count of 0, and the count runs until the counter changes from what it then held.
 void calibrate_delay() {
     previous_timer_handler = getvect(kTimerVector);
     setvect(kTimerVector, calibration_timer_handler);
     calibration_ticks = -1;
-    while (calibration_ticks != 0) {
+    while (calibration_ticks < 0) {
         pc_poll();
     }
+    const std::int32_t first_tick = calibration_ticks;
     std::uint32_t loops = 0;
-    while (calibration_ticks == 0) {
+    while (calibration_ticks == first_tick) {
         ++loops;
         pc_poll();
     }

@@ -1,9 +1,13 @@
 // Delay calibration, retrace wait, memory figure, processor class and mouse probe.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <stdexcept>
+#include <thread>
+
 #include "core/state.h"
-#include "pc/machine/interrupt_table.h"
 #include "pc/input/mouse.h"
+#include "pc/machine/interrupt_table.h"
 #include "pc/machine/services.h"
 #include "pc/video/vga.h"
 #include "platform/pc_services.h"
@@ -30,6 +34,27 @@ TEST_F(PcServicesTest, DelayIsCalibratedAgainstTheTimerTick) {
     const std::uint32_t start = clock_ms();
     delay_ms(0);
     EXPECT_LE(clock_ms() - start, 1u);
+}
+
+// A live machine that falls behind (a busy host stalls it for two ticks) delivers both
+// ticks in its next poll, each at its own time; the calibration still ends. (Virtual time
+// coalesces ticks missed within a poll, so this needs the host's clock.)
+TEST_F(PcServicesTest, DelayCalibrationEndsWhenOnePollDeliversTwoTicks) {
+    pc::MachineConfig config;
+    config.virtual_time = false;
+    rebuild(config);
+    struct StallingHost : pc::HostHooks {
+        int polls = 0;
+        void poll(pc::Machine& /*machine*/) override {
+            if (++polls > 20)
+                throw std::runtime_error("the calibration never ends");
+            std::this_thread::sleep_for(std::chrono::milliseconds(120));
+        }
+    } host;
+    machine().set_host(&host);
+    EXPECT_NO_THROW(delay_ms(1));
+    EXPECT_GT(core.delay_loops_per_tick, 0u);
+    machine().set_host(nullptr);
 }
 
 TEST_F(PcServicesTest, RetraceWaitEndsInARetrace) {

@@ -7,6 +7,9 @@
 #                                  servers; sets `work` (a temporary directory) and `display`.
 #                                  live_session_end runs at exit.
 #   live_track PID...              processes of the caller's to stop at the end as well.
+#   live_wait_streams KIND COUNT   waits (20 s at most) until the sound server has COUNT
+#                                  streams of KIND (sink-inputs: players, source-outputs:
+#                                  recorders); fails when it does not.
 #   live_session_end               stops them and the servers and removes `work`.
 
 live_servers=()
@@ -30,19 +33,36 @@ live_session() {
     export HOME=$work
     export XDG_RUNTIME_DIR=$work/runtime
     mkdir -m 700 "$XDG_RUNTIME_DIR"
-    display=":$((200 + RANDOM % 500))"
-    Xvfb "$display" -screen 0 "${LIVE_SCREEN:-1024x768x24}" -nolisten tcp >/dev/null 2>&1 &
+    # Xvfb picks a free display and writes its number once it accepts clients.
+    Xvfb -displayfd 3 -screen 0 "${LIVE_SCREEN:-1024x768x24}" -nolisten tcp \
+        3>"$work/display" >/dev/null 2>&1 &
     live_servers+=($!)
     pulseaudio --daemonize=no --exit-idle-time=-1 -n \
         --load="module-null-sink sink_name=$sink" --load=module-native-protocol-unix \
         >/dev/null 2>&1 &
     live_servers+=($!)
-    for _ in $(seq 50); do
-        pactl info >/dev/null 2>&1 && break
+    local end=$((SECONDS + 20))
+    while ! pactl info >/dev/null 2>&1 && [ $SECONDS -lt $end ]; do
         sleep 0.2
     done
     pactl info >/dev/null 2>&1 || { echo "skip: PulseAudio did not start"; exit 77; }
+    end=$((SECONDS + 20))
+    while ! grep -q '^[0-9]' "$work/display" 2>/dev/null && [ $SECONDS -lt $end ]; do
+        sleep 0.1
+    done
+    grep -q '^[0-9]' "$work/display" 2>/dev/null || { echo "skip: Xvfb did not start"; exit 77; }
+    display=":$(head -n 1 "$work/display")"
     pactl set-default-sink "$sink"
+}
+
+live_wait_streams() {
+    local kind=$1 count=$2 end=$((SECONDS + 20))
+    while [ $SECONDS -lt $end ]; do
+        [ "$(pactl list short "$kind" 2>/dev/null | wc -l)" -eq "$count" ] && return 0
+        sleep 0.1
+    done
+    echo "the sound server did not reach $count $kind" >&2
+    return 1
 }
 
 live_session_end() {

@@ -81,9 +81,9 @@ void report_cd_delay() {
     const double speaker_ms = d.mean_wait_ms + d.device_ms;
     std::fprintf(stderr,
                  "morvane: CD delay: speakers %.1f ms after the drive (ring %.1f ms mean, %.1f ms "
-                 "max, device buffer %.1f ms), card %.1f ms after the drive: the speakers are "
-                 "%.1f ms behind the card; %llu callbacks, %llu underruns\n",
-                 speaker_ms, d.mean_wait_ms, d.max_wait_ms, d.device_ms, card_ms,
+                 "max, starting at %.1f ms, device buffer %.1f ms), card %.1f ms after the drive: "
+                 "the speakers are %.1f ms behind the card; %llu callbacks, %llu underruns\n",
+                 speaker_ms, d.mean_wait_ms, d.max_wait_ms, d.start_ms, d.device_ms, card_ms,
                  speaker_ms - card_ms, static_cast<unsigned long long>(d.callbacks),
                  static_cast<unsigned long long>(d.underruns));
 }

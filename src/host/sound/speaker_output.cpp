@@ -11,15 +11,13 @@ namespace host {
 
 namespace {
 
-constexpr std::size_t kRingFrames = 8192;
-
 double frames_to_ms(double frames) {
     return frames * 1000.0 / pc::kCdSampleRate;
 }
 
 }  // namespace
 
-SpeakerOutput::SpeakerOutput() : ring_(kRingFrames) {}
+SpeakerOutput::SpeakerOutput() = default;
 
 SpeakerOutput::~SpeakerOutput() {
     // At exit SDL may have closed the device already.
@@ -67,39 +65,21 @@ void SpeakerOutput::play(const float* frames, std::size_t count) {
 }
 
 void SpeakerOutput::callback(void* self, std::uint8_t* stream, int length) {
-    auto* speakers = static_cast<SpeakerOutput*>(self);
-    auto* out = reinterpret_cast<float*>(stream);
     const std::size_t frames = static_cast<std::size_t>(length) / (2 * sizeof(float));
-    std::size_t waiting = speakers->ring_.available();
-    if (!speakers->started_ && waiting >= kStartFrames)
-        speakers->started_ = true;
-    std::size_t got = 0;
-    if (speakers->started_) {
-        if (waiting > kMaxWaiting) {
-            speakers->ring_.drop(waiting - kStartFrames);
-            waiting = kStartFrames;
-        }
-        speakers->wait_sum_ += waiting;
-        speakers->wait_max_ = std::max<std::uint64_t>(speakers->wait_max_, waiting);
-        ++speakers->callbacks_;
-        got = speakers->ring_.read(out, frames);
-        if (got < frames) {
-            ++speakers->underruns_;
-            speakers->started_ = false;  // wait for the ring to fill again
-        }
-    }
-    std::fill(out + got * 2, out + frames * 2, 0.0f);
+    static_cast<SpeakerOutput*>(self)->ring_.fill(reinterpret_cast<float*>(stream), frames);
 }
 
 SpeakerOutput::Delay SpeakerOutput::delay() const {
+    const SpeakerRing::Stats stats = ring_.stats();
     Delay delay;
-    delay.callbacks = callbacks_;
-    delay.underruns = underruns_;
+    delay.callbacks = stats.callbacks;
+    delay.underruns = stats.underruns;
     delay.device_ms = frames_to_ms(device_frames_);
+    delay.start_ms = frames_to_ms(static_cast<double>(stats.start_level));
     if (delay.callbacks > 0) {
-        delay.mean_wait_ms =
-            frames_to_ms(static_cast<double>(wait_sum_) / static_cast<double>(delay.callbacks));
-        delay.max_wait_ms = frames_to_ms(static_cast<double>(wait_max_));
+        delay.mean_wait_ms = frames_to_ms(static_cast<double>(stats.wait_sum) /
+                                          static_cast<double>(delay.callbacks));
+        delay.max_wait_ms = frames_to_ms(static_cast<double>(stats.wait_max));
     }
     return delay;
 }

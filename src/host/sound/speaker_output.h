@@ -1,23 +1,21 @@
 // The speakers: an SDL audio output device playing the CD audio at 44,100 Hz. The frames
-// wait in a short lock-free ring; the device's callback takes them.
+// wait in a short lock-free ring (speaker_ring.h); the device's callback takes them.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 #include <string>
 
 #include "host/disc/cd_audio_path.h"
-#include "host/sound/live_input.h"
+#include "host/sound/speaker_ring.h"
 
 namespace host {
 
 class SpeakerOutput : public SpeakerSink {
   public:
-    // Playback starts when this many frames (17 ms) wait; more than kMaxWaiting (46 ms)
-    // waiting are cut back to it, so the sound never lags far behind the picture.
-    static constexpr std::size_t kStartFrames = 768;
-    static constexpr std::size_t kMaxWaiting = 2048;
-    static constexpr int kDeviceFrames = 512;  // 11.6 ms
+    // The device buffer: 23 ms, so the sound server holds enough to ride out an audio
+    // thread kept waiting on a busy machine (with 11.6 ms it ran dry several times a
+    // second at load 15).
+    static constexpr int kDeviceFrames = 1024;
 
     SpeakerOutput();
     ~SpeakerOutput() override;
@@ -36,6 +34,7 @@ class SpeakerOutput : public SpeakerSink {
         double mean_wait_ms = 0;
         double max_wait_ms = 0;
         double device_ms = 0;
+        double start_ms = 0;  // the ring's start level at the end
         std::uint64_t callbacks = 0;
         std::uint64_t underruns = 0;
     };
@@ -47,9 +46,7 @@ class SpeakerOutput : public SpeakerSink {
     std::uint32_t device_ = 0;
     bool tried_ = false;
     int device_frames_ = kDeviceFrames;
-    FrameRing ring_;
-    bool started_ = false;  // callback thread only
-    std::atomic<std::uint64_t> wait_sum_{0}, wait_max_{0}, callbacks_{0}, underruns_{0};
+    SpeakerRing ring_;
 };
 
 }  // namespace host

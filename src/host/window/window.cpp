@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "host/window/renderer_choice.h"
+
 namespace host {
 namespace {
 
@@ -64,6 +66,12 @@ std::unique_ptr<Window> Window::create(int scale, bool fullscreen, std::string& 
     // The software renderer draws into the window's own surface and shows it with the
     // display server's image calls, instead of through an OpenGL texture of its own.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    // Unless the user named a renderer, a child process tells which OpenGL the display has,
+    // while this one opens the window.
+    OpenGlProbe probe;
+    if (!renderer_named()) {
+        probe.start();
+    }
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         error = std::string("no display found (") + SDL_GetError() + ")";
         return nullptr;
@@ -84,7 +92,9 @@ std::unique_ptr<Window> Window::create(int scale, bool fullscreen, std::string& 
     window->window_ = SDL_CreateWindow("Morvane", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                        size.width, size.height, flags);
     if (window->window_ != nullptr) {
-        window->renderer_ = SDL_CreateRenderer(window->window_, -1, 0);
+        const bool software = !renderer_named() && prefer_software_renderer(probe.answer());
+        window->renderer_ =
+            SDL_CreateRenderer(window->window_, -1, software ? SDL_RENDERER_SOFTWARE : 0);
     }
     if (window->renderer_ == nullptr) {
         error = std::string("cannot open a window (") + SDL_GetError() + ")";

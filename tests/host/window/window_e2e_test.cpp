@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -27,7 +28,8 @@ bool on_path(const std::string& program) {
     return std::system(("command -v " + program + " >/dev/null 2>&1").c_str()) == 0;
 }
 
-// Starts `argv` in `directory` with extra environment entries; returns the process id.
+// Starts `argv` in `directory` with extra environment entries ("NAME=" unsets NAME);
+// returns the process id.
 pid_t spawn(const std::vector<std::string>& argv, const std::string& directory,
             const std::vector<std::string>& environment, const std::string& output) {
     const pid_t pid = fork();
@@ -36,7 +38,12 @@ pid_t spawn(const std::vector<std::string>& argv, const std::string& directory,
             _exit(127);
         }
         for (const std::string& entry : environment) {
-            putenv(const_cast<char*>(entry.c_str()));
+            // "NAME=" unsets NAME: SDL takes an empty value as set.
+            if (entry.back() == '=') {
+                unsetenv(entry.substr(0, entry.size() - 1).c_str());
+            } else {
+                putenv(const_cast<char*>(entry.c_str()));
+            }
         }
         if (!output.empty() && std::freopen(output.c_str(), "w", stdout) == nullptr) {
             _exit(127);
@@ -106,8 +113,22 @@ class XServer {
     bool ready_ = false;
 };
 
+// Whether process `pid` has an OpenGL library or driver loaded.
+bool loads_opengl(pid_t pid) {
+    std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
+    std::string line;
+    while (std::getline(maps, line)) {
+        if (line.find("/libGL") != std::string::npos || line.find("_dri.so") != std::string::npos) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // With an accelerated renderer the picture goes through a texture; with the software one
-// Morvane draws into the window's surface itself.
+// Morvane draws into the window's surface itself. Named by SDL_RENDER_DRIVER, or (empty)
+// Morvane's own choice, which where OpenGL draws on the processor (Xvfb's, and Mesa's
+// with LIBGL_ALWAYS_SOFTWARE) is the software renderer: the process never loads OpenGL.
 class WindowEndToEnd : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(WindowEndToEnd, DrawsInAWindowAndEndsInOrder) {
@@ -120,8 +141,8 @@ TEST_P(WindowEndToEnd, DrawsInAWindowAndEndsInOrder) {
     const std::string display = "DISPLAY=" + x.name();
     const pid_t morvane =
         spawn({MORVANE_BINARY, "-D"}, dir.str(),
-              {display, "SDL_AUDIODRIVER=dummy", "WAYLAND_DISPLAY=", kLeakSuppressions,
-               std::string("SDL_RENDER_DRIVER=") + GetParam()},
+              {display, "SDL_AUDIODRIVER=dummy", "WAYLAND_DISPLAY=", "LIBGL_ALWAYS_SOFTWARE=1",
+               kLeakSuppressions, std::string("SDL_RENDER_DRIVER=") + GetParam()},
               (dir.path() / "stdout.txt").string());
 
     // The start-up panel shows first; within a few seconds the animation runs.
@@ -137,6 +158,7 @@ TEST_P(WindowEndToEnd, DrawsInAWindowAndEndsInOrder) {
         }
     }
     EXPECT_GT(colours, 8) << "the window shows no picture";
+    EXPECT_EQ(loads_opengl(morvane), std::string(GetParam()) == "opengl");
 
     // The title names the wave, flame and display in use; F12 saves a screenshot at the
     // window's scale (1 on this 1024x768 screen) into the current directory.
@@ -157,7 +179,15 @@ TEST_P(WindowEndToEnd, DrawsInAWindowAndEndsInOrder) {
         }
         EXPECT_FALSE(screenshot.empty()) << "F12 saved no screenshot";
         if (!screenshot.empty()) {
-            EXPECT_EQ(run_output("identify -format %wx%h " + screenshot), "640x480");
+            // The file appears before it is whole: read it once it is.
+            std::string size;
+            for (int i = 0; i < 50 && size.empty(); ++i) {
+                size = run_output("identify -format %wx%h " + screenshot + " 2>/dev/null");
+                if (size.empty()) {
+                    std::this_thread::sleep_for(100ms);
+                }
+            }
+            EXPECT_EQ(size, "640x480");
         }
     }
 
@@ -183,7 +213,9 @@ TEST_P(WindowEndToEnd, DrawsInAWindowAndEndsInOrder) {
     EXPECT_EQ(code, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Renderers, WindowEndToEnd, ::testing::Values("software", "opengl"),
-                         [](const auto& info) { return std::string(info.param); });
+INSTANTIATE_TEST_SUITE_P(Renderers, WindowEndToEnd, ::testing::Values("", "software", "opengl"),
+                         [](const auto& info) {
+                             return *info.param != '\0' ? std::string(info.param) : "chosen";
+                         });
 
 }  // namespace
