@@ -158,6 +158,35 @@ TEST(DiscSources, FirstFileArgumentFollowsTheOptionScanner) {
     }
 }
 
+// Cue sheets the fuzzer's checks refuse, replayed: each is refused with its line, or gives
+// names that hold no NUL byte (a name cut at a NUL when opened names another file).
+TEST(CueSheet, FuzzRegressionInputs) {
+    int replayed = 0;
+    for (const auto& input :
+         std::filesystem::directory_iterator(std::string(MORVANE_FUZZ_DIR) + "/regressions/cue")) {
+        std::ifstream in(input.path(), std::ios::binary);
+        const std::string text(std::istreambuf_iterator<char>(in), {});
+        std::vector<host::CueFile> files;
+        std::string error;
+        if (host::parse_cue_sheet(text, "/disc", files, error)) {
+            for (const host::CueFile& file : files)
+                EXPECT_EQ(file.path.find('\0'), std::string::npos) << input.path();
+        } else {
+            EXPECT_EQ(error.rfind("line ", 0), 0u) << input.path();
+            EXPECT_TRUE(files.empty()) << input.path();
+        }
+        ++replayed;
+    }
+    EXPECT_GT(replayed, 0);
+    // Named as the playlist reader names it.
+    const std::string path =
+        std::string(MORVANE_FUZZ_DIR) + "/regressions/cue/nul_in_file_name.cue";
+    std::vector<host::DiscFile> disc;
+    std::string error;
+    EXPECT_FALSE(host::disc_files(path, {}, disc, error));
+    EXPECT_EQ(error, path + ": line 1: holds a NUL byte");
+}
+
 TEST(DiscSources, DirectoriesPlaylistsAndFiles) {
     TempDirectory dir;
     for (const char* name :
