@@ -154,6 +154,11 @@ void FileDisc::read_audio(std::uint64_t position, float* out, std::size_t frames
     }
 }
 
+void FileDisc::inserted() {
+    decoder_.reset();
+    decoder_file_ = ~std::size_t{0};
+}
+
 void FileDisc::report(File& file, const std::string& why) {
     if (file.reported)
         return;

@@ -37,6 +37,8 @@ class FileDisc : public pc::AudioDisc {
     std::uint32_t track_start(int track) const override;
     std::uint32_t lead_out() const override { return lead_out_; }
     void read_audio(std::uint64_t position, float* out, std::size_t frames) override;
+    // Back in the drive (Ctrl+E): the file played next is opened and checked anew.
+    void inserted() override;
 
   private:
     struct File {

@@ -5,6 +5,8 @@
 #include <filesystem>
 
 #include "host/disc/file_disc.h"
+#include "pc/cd/cd_drive.h"
+#include "pc/machine/clock.h"
 #include "support/temp_directory.h"
 #include "support/wav_fixture.h"
 
@@ -105,6 +107,39 @@ TEST_F(ChangedTrackFiles, AFileCutShortWhileOpenSaysSoOnce) {
     });
     EXPECT_EQ(said, "morvane: " + path("a.wav") +
                         ": stopped decoding after 0.5 s (cut short); its tracks play silence\n");
+}
+
+// The drive's audio, as the card and the speakers would hear it.
+class HeardAudio : public pc::CdAudioSink {
+  public:
+    void cd_audio(const float* frames, std::size_t count) override {
+        for (std::size_t i = 0; i < count * 2; ++i)
+            peak = std::max(peak, std::fabs(frames[i]));
+    }
+    float peak = 0;
+};
+
+TEST_F(ChangedTrackFiles, FilesSwappedWhileTheDiscIsOutAreCheckedWhenItGoesBackIn) {
+    // Eject and insert (Ctrl+E) keep the disc; the file it played last is swapped meanwhile.
+    pc::VirtualClock clock(pc::kMicrosecond);
+    pc::CdDrive drive(clock);
+    HeardAudio heard;
+    drive.set_sink(&heard);
+    drive.insert(disc_.get());
+    auto peak_of_track_one = [&] {
+        heard.peak = 0;
+        EXPECT_TRUE(drive.play(disc_->track_start(1), 75));
+        clock.wait_until(clock.now() + 500 * pc::kMillisecond);
+        drive.advance_to(clock.now());
+        return heard.peak;
+    };
+    EXPECT_NEAR(peak_of_track_one(), 0.7f, 0.01f);
+    drive.eject();
+    dir_.write("a.wav", tone_wav(44100, 6, 1.0, 440.0));
+    drive.load();
+    const std::string said = errors_of([&] { EXPECT_EQ(peak_of_track_one(), 0.0f); });
+    EXPECT_EQ(line_count(said), 1) << said;
+    EXPECT_NE(said.find("changed"), std::string::npos) << said;
 }
 
 }  // namespace
