@@ -81,8 +81,8 @@ std::unique_ptr<FileDisc> FileDisc::open(const std::vector<DiscFile>& files, std
             return nullptr;
         // A file whose first frames do not decode is refused now, not in the middle of a run.
         std::vector<float> probe(static_cast<std::size_t>(std::max(file->channels(), 1)));
-        const bool decodes =
-            file->channels() <= 8 && file->frames() > 0 && file->read(probe.data(), 1) == 1;
+        const bool decodes = file->channels() <= kMostFileChannels && file->frames() > 0 &&
+                             file->read(probe.data(), 1) == 1;
         if (!decodes) {
             error = source.path + ": cannot be decoded (no audio in it)";
             return nullptr;

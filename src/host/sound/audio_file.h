@@ -13,6 +13,7 @@ namespace host {
 // Sample rates a file may have: what the converters take at a sane cost.
 constexpr std::uint32_t kLowestFileRate = 1000;
 constexpr std::uint32_t kHighestFileRate = 768000;
+// Channels a CD track may have (of more than two, the first two are heard).
 constexpr int kMostFileChannels = 8;
 
 // What a file holds, as the disc or an input was built from it.

@@ -190,7 +190,7 @@ TEST(CueSheet, FuzzRegressionInputs) {
 TEST(DiscSources, DirectoriesPlaylistsAndFiles) {
     TempDirectory dir;
     for (const char* name :
-         {"album/02 b.flac", "album/01 a.WAV", "album/10 c.ogg", "album/cover.jpg",
+         {"album/02 b.flac", "album/01 a.WAV", "album/10 c.ogg", "album/11 d.xm", "album/cover.jpg",
           "album/.hidden.wav", "album/list.m3u", "empty/notes.txt"})
         dir.write(name, "x");
     dir.write("album/list.m3u", "10 c.ogg\n01 a.WAV\n");
@@ -205,7 +205,7 @@ TEST(DiscSources, DirectoriesPlaylistsAndFiles) {
     };
 
     ASSERT_TRUE(host::disc_files(album, {}, disc, error)) << error;
-    EXPECT_EQ(paths(), (std::vector<std::string>{"01 a.WAV", "02 b.flac", "10 c.ogg"}));
+    EXPECT_EQ(paths(), (std::vector<std::string>{"01 a.WAV", "02 b.flac", "10 c.ogg", "11 d.xm"}));
     ASSERT_TRUE(host::disc_files("", {album + "/list.m3u"}, disc, error)) << error;
     EXPECT_EQ(paths(), (std::vector<std::string>{"10 c.ogg", "01 a.WAV"}));
     ASSERT_TRUE(host::disc_files("", {album + "/10 c.ogg", album + "/02 b.flac"}, disc, error));
