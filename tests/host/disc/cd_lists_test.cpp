@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host/disc/cue_sheet.h"
@@ -118,26 +119,34 @@ TEST(M3uPlaylist, PathsCommentsAndUrls) {
     EXPECT_EQ(error, "no files in the playlist");
 }
 
+// The inputs a fuzzer once found wrong, kept in fuzz/regressions/NAME: (path, bytes).
+std::vector<std::pair<std::string, std::string>> fuzz_regressions(const std::string& name) {
+    std::vector<std::pair<std::string, std::string>> inputs;
+    for (const auto& input : std::filesystem::directory_iterator(std::string(MORVANE_FUZZ_DIR) +
+                                                                 "/regressions/" + name)) {
+        std::ifstream in(input.path(), std::ios::binary);
+        inputs.emplace_back(input.path().string(),
+                            std::string(std::istreambuf_iterator<char>(in), {}));
+    }
+    return inputs;
+}
+
 // Playlists the fuzzer once found wrong, replayed: each is refused with a reason or gives
 // names that hold no NUL byte.
 TEST(M3uPlaylist, FuzzRegressionInputs) {
-    int replayed = 0;
-    for (const auto& input :
-         std::filesystem::directory_iterator(std::string(MORVANE_FUZZ_DIR) + "/regressions/m3u")) {
-        std::ifstream in(input.path(), std::ios::binary);
-        const std::string text(std::istreambuf_iterator<char>(in), {});
+    const auto inputs = fuzz_regressions("m3u");
+    EXPECT_FALSE(inputs.empty());
+    for (const auto& [path, text] : inputs) {
         std::vector<std::string> files;
         std::string error;
         if (host::parse_m3u_playlist(text, "/lists", files, error)) {
             for (const std::string& file : files)
-                EXPECT_EQ(file.find('\0'), std::string::npos) << input.path();
+                EXPECT_EQ(file.find('\0'), std::string::npos) << path;
         } else {
-            EXPECT_FALSE(error.empty()) << input.path();
-            EXPECT_TRUE(files.empty()) << input.path();
+            EXPECT_FALSE(error.empty()) << path;
+            EXPECT_TRUE(files.empty()) << path;
         }
-        ++replayed;
     }
-    EXPECT_GT(replayed, 0);
 }
 
 TEST(DiscSources, FirstFileArgumentFollowsTheOptionScanner) {
@@ -161,23 +170,19 @@ TEST(DiscSources, FirstFileArgumentFollowsTheOptionScanner) {
 // Cue sheets the fuzzer's checks refuse, replayed: each is refused with its line, or gives
 // names that hold no NUL byte (a name cut at a NUL when opened names another file).
 TEST(CueSheet, FuzzRegressionInputs) {
-    int replayed = 0;
-    for (const auto& input :
-         std::filesystem::directory_iterator(std::string(MORVANE_FUZZ_DIR) + "/regressions/cue")) {
-        std::ifstream in(input.path(), std::ios::binary);
-        const std::string text(std::istreambuf_iterator<char>(in), {});
+    const auto inputs = fuzz_regressions("cue");
+    EXPECT_FALSE(inputs.empty());
+    for (const auto& [path, text] : inputs) {
         std::vector<host::CueFile> files;
         std::string error;
         if (host::parse_cue_sheet(text, "/disc", files, error)) {
             for (const host::CueFile& file : files)
-                EXPECT_EQ(file.path.find('\0'), std::string::npos) << input.path();
+                EXPECT_EQ(file.path.find('\0'), std::string::npos) << path;
         } else {
-            EXPECT_EQ(error.rfind("line ", 0), 0u) << input.path();
-            EXPECT_TRUE(files.empty()) << input.path();
+            EXPECT_EQ(error.rfind("line ", 0), 0u) << path;
+            EXPECT_TRUE(files.empty()) << path;
         }
-        ++replayed;
     }
-    EXPECT_GT(replayed, 0);
     // Named as the playlist reader names it.
     const std::string path =
         std::string(MORVANE_FUZZ_DIR) + "/regressions/cue/nul_in_file_name.cue";
