@@ -119,6 +119,8 @@ class SoundFile : public AudioFile {
     }
     bool seek(std::uint64_t frame) override {
         failed_ = false;
+        if (!noisy_)
+            return sf_seek(file_, static_cast<sf_count_t>(frame), SEEK_SET) >= 0;
         DecoderNoise noise;
         const bool done = sf_seek(file_, static_cast<sf_count_t>(frame), SEEK_SET) >= 0;
         report_damage(path_, noise.end());
@@ -173,6 +175,7 @@ std::unique_ptr<AudioFile> open_sound_file(const std::string& path,
 std::unique_ptr<AudioFile> AudioFile::open(const std::string& path, const AudioFileRequest& request,
                                            std::string& error, Failure& failure) {
     failure = Failure::none;
+    error.clear();
     struct stat status {};
     if (stat(path.c_str(), &status) != 0) {
         error = path + ": cannot be opened (" + std::string(std::strerror(errno)) + ")";
