@@ -1,6 +1,6 @@
 // Fuzzes the cue sheet reader and checks what it promises: a sheet it accepts has files
-// with rising track starts and at most 99 tracks; a refused one leaves nothing behind and
-// names a line.
+// with rising track starts, at most 99 tracks and names without a NUL byte; a refused one leaves
+// nothing behind and names a line.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -25,7 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const host::CueFile& file : files) {
         if (file.path.empty() || file.track_starts.empty())
             std::abort();
-        if (file.path.front() != '/' || file.path.find('\\') != std::string::npos)
+        if (file.path.front() != '/' || file.path.find('\\') != std::string::npos ||
+            file.path.find('\0') != std::string::npos)
             std::abort();
         if (file.big_endian && !file.raw)
             std::abort();

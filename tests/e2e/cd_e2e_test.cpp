@@ -1,6 +1,7 @@
 // End-to-end runs of the CD drive, headless on virtual time: a disc of three tone files
 // of different pitch is drawn through the card's CD input.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <string>
@@ -92,14 +93,20 @@ TEST(CdEndToEnd, BadDiscsStopBeforeAnythingStarts) {
     TempDirectory directory;
     write_disc(directory, "d");
     directory.write("d/bad.flac", "not audio at all");
+    directory.write("d/huge-rate.wav",
+                    read_file(std::string(MORVANE_TEST_DATA) + "/audio/huge-rate.wav"));
+    ASSERT_EQ(mkfifo((directory.str() + "/d/pipe.wav").c_str(), 0600), 0);
     std::string hundred;
     for (int i = 0; i < 100; ++i)
         hundred += " 1.wav";
     const struct {
         std::string arguments;
     } kCases[] = {
-        {"1.wav bad.flac"},   {hundred}, {"--no-cdrom 1.wav"}, {"--cd=missing 1.wav"},
-        {"--cd=nowhere.m3u"},
+        {"1.wav bad.flac"},           {hundred},
+        {"--no-cdrom 1.wav"},         {"--cd=missing 1.wav"},
+        {"--cd=nowhere.m3u"},         {"1.wav pipe.wav"},
+        {"1.wav huge-rate.wav"},      {"--line=file:huge-rate.wav"},
+        {"--mic=file:huge-rate.wav"},
     };
     for (const auto& c : kCases) {
         const RunResult result =

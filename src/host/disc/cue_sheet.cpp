@@ -110,6 +110,9 @@ bool parse_cue_sheet(std::string_view text, const std::string& directory,
             std::string name, type;
             if (!file_line(rest, name, type))
                 return fail("FILE needs a file name");
+            // The name would end at the NUL when opened, naming another file.
+            if (name.find('\0') != std::string::npos)
+                return fail("holds a NUL byte");
             CueFile file;
             file.path = resolve_path(directory, name);
             file.raw = type == "BINARY" || type == "MOTOROLA";

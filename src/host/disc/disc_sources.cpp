@@ -29,9 +29,10 @@ std::string lower_extension(const std::string& path) {
 }
 
 bool is_audio_extension(const std::string& extension) {
-    static constexpr std::array<const char*, 16> kAudio = {
-        ".flac", ".wav",  ".wave", ".ogg", ".oga", ".opus", ".mp3",  ".aiff",
-        ".aif",  ".aifc", ".au",   ".snd", ".caf", ".w64",  ".rf64", ".mp2"};
+    // Sampled sound, then tracker modules.
+    static constexpr std::array<const char*, 21> kAudio = {
+        ".flac", ".wav", ".wave", ".ogg",  ".oga", ".opus", ".mp3", ".aiff", ".aif", ".aifc", ".au",
+        ".snd",  ".caf", ".w64",  ".rf64", ".mp2", ".mod",  ".s3m", ".xm",   ".it",  ".mptm"};
     return std::any_of(kAudio.begin(), kAudio.end(),
                        [&](const char* known) { return extension == known; });
 }

@@ -1,8 +1,9 @@
 #include "host/disc/file_disc.h"
 
-#include <sndfile.h>
+#include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdio>
 
 namespace host {
 
@@ -12,30 +13,52 @@ constexpr std::uint64_t kSectorFrames = pc::kCdSamplesPerSector;
 // The last address a disc can hold: 255:59.74.
 constexpr std::uint64_t kMaxSectors = (255 * 60 + 60) * std::uint64_t{pc::kCdSectorsPerSecond};
 
-SNDFILE* open_file(const DiscFile& source, SF_INFO& info) {
-    info = SF_INFO{};
-    if (source.raw) {
-        info.samplerate = static_cast<int>(pc::kCdSampleRate);
-        info.channels = 2;
-        info.format = SF_FORMAT_RAW | SF_FORMAT_PCM_16 |
-                      (source.big_endian ? SF_ENDIAN_BIG : SF_ENDIAN_LITTLE);
-    }
-    return sf_open(source.path.c_str(), SFM_READ, &info);
-}
-
 // 44.1 kHz frames of `frames` file frames at `rate`, rounded up.
 std::uint64_t cd_frames(std::uint64_t frames, std::uint32_t rate) {
     return (frames * pc::kCdSampleRate + rate - 1) / rate;
+}
+
+std::unique_ptr<AudioFile> open_file(const DiscFile& source, bool check_length,
+                                     std::string& error) {
+    AudioFileRequest request;
+    request.raw = source.raw;
+    request.big_endian = source.big_endian;
+    request.check_length = check_length;
+    AudioFile::Failure failure;
+    return AudioFile::open(source.path, request, error, failure);
+}
+
+// What a path names when it is not a regular file, or null. Such a file (a FIFO, a device)
+// could not be opened again when the drive reaches it.
+const char* not_a_regular_file(const std::string& path) {
+    struct stat status {};
+    if (stat(path.c_str(), &status) != 0 || S_ISREG(status.st_mode))
+        return nullptr;
+    if (S_ISDIR(status.st_mode))
+        return "a directory";
+    if (S_ISFIFO(status.st_mode))
+        return "a FIFO";
+    if (S_ISSOCK(status.st_mode))
+        return "a socket";
+    return "a device";
+}
+
+// Frames at `rate` as seconds with one decimal ("12.5 s").
+std::string seconds_text(std::uint64_t frames, std::uint32_t rate) {
+    const std::uint64_t tenths = frames * 10 / rate;
+    return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) + " s";
+}
+
+std::string describe(const AudioFormat& format) {
+    return std::to_string(format.channels) + " channels at " + std::to_string(format.rate) + " Hz" +
+           (format.codec == kModuleCodec ? " (a tracker module)" : "");
 }
 
 }  // namespace
 
 FileDisc::FileDisc() : resampler_([this](float* out, std::size_t frames) { pull(out, frames); }) {}
 
-FileDisc::~FileDisc() {
-    if (decoder_ != nullptr)
-        sf_close(decoder_);
-}
+FileDisc::~FileDisc() = default;
 
 std::unique_ptr<FileDisc> FileDisc::open(const std::vector<DiscFile>& files, std::string& error) {
     std::unique_ptr<FileDisc> disc(new FileDisc());
@@ -49,31 +72,32 @@ std::unique_ptr<FileDisc> FileDisc::open(const std::vector<DiscFile>& files, std
     }
     std::uint64_t sector = pc::kCdFirstTrackSector;
     for (const DiscFile& source : files) {
-        SF_INFO info;
-        SNDFILE* file = open_file(source, info);
-        if (file == nullptr) {
-            error = source.path + ": cannot be decoded (" + sf_strerror(nullptr) + ")";
+        if (const char* kind = not_a_regular_file(source.path)) {
+            error = source.path + ": " + kind + ", not a file; a track must be a regular file";
             return nullptr;
         }
+        std::unique_ptr<AudioFile> file = open_file(source, true, error);
+        if (file == nullptr)
+            return nullptr;
         // A file whose first frames do not decode is refused now, not in the middle of a run.
-        float probe[16] = {};
-        const bool decodes = info.channels >= 1 && info.channels <= 8 && info.samplerate >= 1 &&
-                             info.frames > 0 && sf_readf_float(file, probe, 1) == 1;
-        sf_close(file);
+        std::vector<float> probe(static_cast<std::size_t>(std::max(file->channels(), 1)));
+        const bool decodes = file->channels() <= kMostFileChannels && file->frames() > 0 &&
+                             file->read(probe.data(), 1) == 1;
         if (!decodes) {
             error = source.path + ": cannot be decoded (no audio in it)";
             return nullptr;
         }
         File entry;
         entry.source = source;
-        entry.rate = static_cast<std::uint32_t>(info.samplerate);
-        entry.channels = info.channels;
-        const std::uint64_t frames = static_cast<std::uint64_t>(info.frames);
+        entry.format = file->format();
+        entry.frames = file->frames();
+        const std::uint32_t rate = entry.format.rate;
+        const std::uint64_t frames = entry.frames;
         const std::uint64_t skip =
-            std::uint64_t{source.track_starts.front()} * entry.rate / pc::kCdSectorsPerSecond;
+            std::uint64_t{source.track_starts.front()} * rate / pc::kCdSectorsPerSecond;
         for (std::size_t i = 0; i < source.track_starts.size(); ++i) {
             const std::uint64_t at =
-                std::uint64_t{source.track_starts[i]} * entry.rate / pc::kCdSectorsPerSecond;
+                std::uint64_t{source.track_starts[i]} * rate / pc::kCdSectorsPerSecond;
             if (at >= frames) {
                 error = source.path + ": track " + std::to_string(disc->track_sectors_.size() + 1) +
                         " starts after the end of the file";
@@ -88,7 +112,7 @@ std::unique_ptr<FileDisc> FileDisc::open(const std::vector<DiscFile>& files, std
         }
         entry.skip = skip;
         entry.first = sector * kSectorFrames;
-        entry.length = cd_frames(frames - skip, entry.rate);
+        entry.length = cd_frames(frames - skip, rate);
         sector += (entry.length + kSectorFrames - 1) / kSectorFrames;
         if (sector > kMaxSectors) {
             error = source.path + ": the disc would last more than 255 minutes";
@@ -130,16 +154,47 @@ void FileDisc::read_audio(std::uint64_t position, float* out, std::size_t frames
     }
 }
 
+void FileDisc::inserted() {
+    decoder_.reset();
+    decoder_file_ = ~std::size_t{0};
+}
+
+void FileDisc::report(File& file, const std::string& why) {
+    if (file.reported)
+        return;
+    file.reported = true;
+    std::fprintf(stderr, "morvane: %s; its tracks play silence\n", why.c_str());
+}
+
+// The decoder of file `index`, opened again when the drive comes to it: whatever the file
+// holds now is checked against what the disc was made from.
 bool FileDisc::open_decoder(std::size_t index) {
-    if (decoder_ != nullptr && decoder_file_ == index)
-        return true;
-    if (decoder_ != nullptr)
-        sf_close(decoder_);
-    SF_INFO info;
-    decoder_ = open_file(files_[index].source, info);
+    if (decoder_file_ == index)
+        return decoder_ != nullptr;
+    decoder_.reset();
     decoder_file_ = index;
     next_offset_ = ~std::uint64_t{0};  // position unknown: seek first
-    return decoder_ != nullptr;
+    File& file = files_[index];
+    std::string error;
+    if (const char* kind = not_a_regular_file(file.source.path)) {
+        report(file, file.source.path + ": now " + kind);
+        return false;
+    }
+    std::unique_ptr<AudioFile> opened = open_file(file.source, false, error);
+    if (opened == nullptr) {
+        report(file, error.rfind(file.source.path, 0) == 0
+                         ? file.source.path + ": cannot be read any more" +
+                               error.substr(file.source.path.size())
+                         : error);
+        return false;
+    }
+    if (!(opened->format() == file.format)) {
+        report(file, file.source.path + ": changed since the disc was made (" +
+                         describe(file.format) + ", now " + describe(opened->format()) + ")");
+        return false;
+    }
+    decoder_ = std::move(opened);
+    return true;
 }
 
 // `frames` 44.1 kHz frames of file `index` from `offset` (counted from its first track).
@@ -150,29 +205,40 @@ void FileDisc::decode(std::size_t index, std::uint64_t offset, float* out, std::
     }
     const File& file = files_[index];
     if (offset != next_offset_) {
-        const std::uint64_t at = file.skip + offset * file.rate / pc::kCdSampleRate;
-        sf_seek(decoder_, static_cast<sf_count_t>(at), SEEK_SET);
+        decoder_frame_ = file.skip + offset * file.format.rate / pc::kCdSampleRate;
+        decoder_->seek(decoder_frame_);
         resampler_.reset();
     }
-    if (file.rate == pc::kCdSampleRate)
+    if (file.format.rate == pc::kCdSampleRate)
         pull(out, frames);
     else
-        resampler_.read(out, frames, file.rate, pc::kCdSampleRate);
+        resampler_.read(out, frames, file.format.rate, pc::kCdSampleRate);
     next_offset_ = offset + frames;
 }
 
-// Frames of the open file at its own rate, as stereo; silence past its end.
+// Frames of the open file at its own rate, as stereo; silence past its end. The frames are
+// decoded at the channel count of the decoder itself, whatever the disc was made from.
 void FileDisc::pull(float* out, std::size_t frames) {
-    const int channels = files_[decoder_file_].channels;
-    scratch_.resize(frames * static_cast<std::size_t>(channels));
-    sf_count_t got = decoder_ == nullptr ? 0
-                                         : sf_readf_float(decoder_, scratch_.data(),
-                                                          static_cast<sf_count_t>(frames));
-    const std::size_t done = got > 0 ? static_cast<std::size_t>(got) : 0;
-    for (std::size_t n = 0; n < done; ++n) {
-        const float* frame = &scratch_[n * static_cast<std::size_t>(channels)];
-        out[2 * n] = frame[0];
-        out[2 * n + 1] = channels > 1 ? frame[1] : frame[0];
+    std::size_t done = 0;
+    if (decoder_ != nullptr) {
+        const auto channels = static_cast<std::size_t>(decoder_->channels());
+        scratch_.resize(frames * channels);
+        done = decoder_->read(scratch_.data(), frames);
+        for (std::size_t n = 0; n < done; ++n) {
+            const float* frame = &scratch_[n * channels];
+            out[2 * n] = frame[0];
+            out[2 * n + 1] = channels > 1 ? frame[1] : frame[0];
+        }
+        File& file = files_[decoder_file_];
+        const std::uint64_t due =
+            decoder_frame_ < file.frames
+                ? std::min<std::uint64_t>(frames, file.frames - decoder_frame_)
+                : 0;
+        if (done < due)
+            report(file, file.source.path + ": stopped decoding after " +
+                             seconds_text(decoder_frame_ + done, file.format.rate) + " (" +
+                             (decoder_->failed() ? "damaged" : "cut short") + ")");
+        decoder_frame_ += done;
     }
     std::fill(out + done * 2, out + frames * 2, 0.0f);
 }

@@ -1,6 +1,6 @@
 #include "host/recording/recording.h"
 
-#include <sndfile.h>
+#include "host/sound/audio_file.h"
 
 namespace host {
 namespace {
@@ -18,17 +18,7 @@ bool is_recordable_path(const std::string& path) {
 }
 
 pc::Nanoseconds sound_file_length(const std::string& path) {
-    SF_INFO info{};
-    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
-    if (file == nullptr) {
-        return 0;
-    }
-    sf_close(file);
-    if (info.samplerate <= 0 || info.frames <= 0) {
-        return 0;
-    }
-    return static_cast<pc::Nanoseconds>(info.frames) * pc::kSecond /
-           static_cast<pc::Nanoseconds>(info.samplerate);
+    return audio_file_nanoseconds(path);
 }
 
 bool Recording::open(const std::string& path, int width, int height, int fps, std::string& error) {

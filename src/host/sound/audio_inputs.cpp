@@ -32,12 +32,13 @@ std::unique_ptr<pc::AnalogueSource> make_audio_source(const std::string& spec, b
             error = "cannot read " + path + ": " + std::strerror(errno) + "; check the file name";
             return nullptr;
         }
-        auto source = FileSource::open(path, clock, error);
-        if (!source) {
+        AudioFile::Failure failure = AudioFile::Failure::none;
+        auto source = FileSource::open(path, clock, error, &failure);
+        if (!source && failure == AudioFile::Failure::unrecognised) {
             if (!error.empty() && error.back() == '.') {
                 error.pop_back();
             }
-            error += "; give a sound file such as WAV, FLAC, Ogg or MP3";
+            error += "; give a sound file such as WAV, FLAC, Ogg, MP3 or a tracker module";
         }
         return source;
     }

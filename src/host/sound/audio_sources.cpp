@@ -1,7 +1,6 @@
 #include "host/sound/audio_sources.h"
 
 #include <SDL.h>
-#include <sndfile.h>
 
 #include <algorithm>
 #include <cmath>
@@ -67,33 +66,24 @@ FileSource::FileSource()
     : resampler_([this](float* out, std::size_t frames) { pull(out, frames); }),
       converted_(kConvertedAheadFrames * 2) {}
 
-FileSource::~FileSource() {
-    if (file_ != nullptr) {
-        sf_close(file_);
-    }
-}
+FileSource::~FileSource() = default;
 
 std::unique_ptr<FileSource> FileSource::open(const std::string& path, const pc::Clock* clock,
-                                             std::string& error) {
-    SF_INFO info{};
-    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
-    if (file == nullptr) {
-        error = path + ": " + sf_strerror(nullptr);
+                                             std::string& error, AudioFile::Failure* failure) {
+    AudioFile::Failure why = AudioFile::Failure::none;
+    std::unique_ptr<AudioFile> file = AudioFile::open(path, {}, error, why);
+    if (failure != nullptr)
+        *failure = why;
+    if (file == nullptr)
         return nullptr;
-    }
-    if (info.channels < 1 || info.samplerate < 1) {
-        sf_close(file);
-        error = path + ": no audio in the file";
-        return nullptr;
-    }
     std::unique_ptr<FileSource> source(new FileSource());
-    source->file_ = file;
-    source->channels_ = info.channels;
-    source->file_rate_ = static_cast<std::uint32_t>(info.samplerate);
+    source->channels_ = file->channels();
+    source->file_rate_ = file->rate();
+    source->file_ = std::move(file);
     source->clock_ = clock;
     source->block_frames_ =
-        std::max<std::size_t>(1, kFileBlockSamples / static_cast<std::size_t>(info.channels));
-    source->block_.resize(source->block_frames_ * static_cast<std::size_t>(info.channels));
+        std::max<std::size_t>(1, kFileBlockSamples / static_cast<std::size_t>(source->channels_));
+    source->block_.resize(source->block_frames_ * static_cast<std::size_t>(source->channels_));
     return source;
 }
 
@@ -106,10 +96,8 @@ void FileSource::pull(float* out, std::size_t frames) {
                 break;
             }
             block_first_ += block_end_;
-            const sf_count_t got =
-                sf_readf_float(file_, block_.data(), static_cast<sf_count_t>(block_frames_));
             block_begin_ = 0;
-            block_end_ = got > 0 ? static_cast<std::size_t>(got) : 0;
+            block_end_ = file_->read(block_.data(), block_frames_);
             ended_ = block_end_ < block_frames_;
             continue;
         }
@@ -149,7 +137,7 @@ void FileSource::seek_to(std::uint64_t frame) {
         block_begin_ = block_end_ = 0;
         block_first_ = frame;
         // Past the end (or a file that cannot seek): silence from here.
-        ended_ = sf_seek(file_, static_cast<sf_count_t>(frame), SEEK_SET) < 0;
+        ended_ = !file_->seek(frame);
     }
     pulled_ = frame;
     resampler_.reset();

@@ -1,5 +1,5 @@
 // Sources for the sound card's line and microphone inputs: a test tone, an audio file
-// (libsndfile) and a live capture device (SDL).
+// (libsndfile or libopenmpt) and a live capture device (SDL).
 #pragma once
 
 #include <cstdint>
@@ -7,11 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "host/sound/audio_file.h"
 #include "host/sound/file_resampler.h"
 #include "host/sound/live_input.h"
 #include "pc/sound/analogue.h"
-
-struct sf_private_tag;
 
 namespace pc {
 class Clock;
@@ -37,10 +36,15 @@ class ToneSource : public pc::AnalogueSource {
 class FileSource : public pc::AnalogueSource {
   public:
     ~FileSource() override;
+    // Null with `error` (and `failure`, when given) set when the file cannot be played.
     static std::unique_ptr<FileSource> open(const std::string& path, const pc::Clock* clock,
-                                            std::string& error);
+                                            std::string& error,
+                                            AudioFile::Failure* failure = nullptr);
     void read(float* out, std::size_t frames, std::uint32_t rate) override;
     std::uint32_t file_rate() const { return file_rate_; }
+    // The file's true length in its own frames (counted by decoding when its header does not
+    // state it plausibly).
+    std::uint64_t length_frames() const { return file_->frames(); }
 
   private:
     FileSource();
@@ -53,7 +57,7 @@ class FileSource : public pc::AnalogueSource {
     // Starts the conversion at `rate` anew so that its next output is file frame `frame`.
     void restart_at(std::uint64_t frame, std::uint32_t rate);
 
-    sf_private_tag* file_ = nullptr;
+    std::unique_ptr<AudioFile> file_;
     int channels_ = 0;
     std::uint32_t file_rate_ = 0;
     std::vector<float> block_;  // frames read from the file in one call, all its channels

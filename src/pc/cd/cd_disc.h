@@ -47,6 +47,9 @@ class AudioDisc {
     // Fills `frames` stereo sample frames (left, right; -1.0 .. 1.0) starting at sample
     // frame `position` counted from 00:00.00 (sector * 588). Outside the audio: silence.
     virtual void read_audio(std::uint64_t position, float* out, std::size_t frames) = 0;
+    // The disc has gone (back) into the drive: what it is read from may have changed while
+    // it was out.
+    virtual void inserted() {}
 };
 
 }  // namespace pc

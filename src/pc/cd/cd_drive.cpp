@@ -29,6 +29,8 @@ void CdDrive::insert(AudioDisc* disc) {
     catch_up();
     disc_ = disc;
     loaded_ = disc != nullptr;
+    if (disc_ != nullptr)
+        disc_->inserted();
     reset();
 }
 
@@ -42,6 +44,7 @@ void CdDrive::load() {
     catch_up();
     if (disc_ != nullptr && !loaded_) {
         loaded_ = true;
+        disc_->inserted();
         reset();
     }
 }

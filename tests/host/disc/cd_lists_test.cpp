@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host/disc/cue_sheet.h"
@@ -118,26 +119,34 @@ TEST(M3uPlaylist, PathsCommentsAndUrls) {
     EXPECT_EQ(error, "no files in the playlist");
 }
 
+// The inputs a fuzzer once found wrong, kept in fuzz/regressions/NAME: (path, bytes).
+std::vector<std::pair<std::string, std::string>> fuzz_regressions(const std::string& name) {
+    std::vector<std::pair<std::string, std::string>> inputs;
+    for (const auto& input : std::filesystem::directory_iterator(std::string(MORVANE_FUZZ_DIR) +
+                                                                 "/regressions/" + name)) {
+        std::ifstream in(input.path(), std::ios::binary);
+        inputs.emplace_back(input.path().string(),
+                            std::string(std::istreambuf_iterator<char>(in), {}));
+    }
+    return inputs;
+}
+
 // Playlists the fuzzer once found wrong, replayed: each is refused with a reason or gives
 // names that hold no NUL byte.
 TEST(M3uPlaylist, FuzzRegressionInputs) {
-    int replayed = 0;
-    for (const auto& input :
-         std::filesystem::directory_iterator(std::string(MORVANE_FUZZ_DIR) + "/regressions/m3u")) {
-        std::ifstream in(input.path(), std::ios::binary);
-        const std::string text(std::istreambuf_iterator<char>(in), {});
+    const auto inputs = fuzz_regressions("m3u");
+    EXPECT_FALSE(inputs.empty());
+    for (const auto& [path, text] : inputs) {
         std::vector<std::string> files;
         std::string error;
         if (host::parse_m3u_playlist(text, "/lists", files, error)) {
             for (const std::string& file : files)
-                EXPECT_EQ(file.find('\0'), std::string::npos) << input.path();
+                EXPECT_EQ(file.find('\0'), std::string::npos) << path;
         } else {
-            EXPECT_FALSE(error.empty()) << input.path();
-            EXPECT_TRUE(files.empty()) << input.path();
+            EXPECT_FALSE(error.empty()) << path;
+            EXPECT_TRUE(files.empty()) << path;
         }
-        ++replayed;
     }
-    EXPECT_GT(replayed, 0);
 }
 
 TEST(DiscSources, FirstFileArgumentFollowsTheOptionScanner) {
@@ -158,10 +167,35 @@ TEST(DiscSources, FirstFileArgumentFollowsTheOptionScanner) {
     }
 }
 
+// Cue sheets the fuzzer's checks refuse, replayed: each is refused with its line, or gives
+// names that hold no NUL byte (a name cut at a NUL when opened names another file).
+TEST(CueSheet, FuzzRegressionInputs) {
+    const auto inputs = fuzz_regressions("cue");
+    EXPECT_FALSE(inputs.empty());
+    for (const auto& [path, text] : inputs) {
+        std::vector<host::CueFile> files;
+        std::string error;
+        if (host::parse_cue_sheet(text, "/disc", files, error)) {
+            for (const host::CueFile& file : files)
+                EXPECT_EQ(file.path.find('\0'), std::string::npos) << path;
+        } else {
+            EXPECT_EQ(error.rfind("line ", 0), 0u) << path;
+            EXPECT_TRUE(files.empty()) << path;
+        }
+    }
+    // Named as the playlist reader names it.
+    const std::string path =
+        std::string(MORVANE_FUZZ_DIR) + "/regressions/cue/nul_in_file_name.cue";
+    std::vector<host::DiscFile> disc;
+    std::string error;
+    EXPECT_FALSE(host::disc_files(path, {}, disc, error));
+    EXPECT_EQ(error, path + ": line 1: holds a NUL byte");
+}
+
 TEST(DiscSources, DirectoriesPlaylistsAndFiles) {
     TempDirectory dir;
     for (const char* name :
-         {"album/02 b.flac", "album/01 a.WAV", "album/10 c.ogg", "album/cover.jpg",
+         {"album/02 b.flac", "album/01 a.WAV", "album/10 c.ogg", "album/11 d.xm", "album/cover.jpg",
           "album/.hidden.wav", "album/list.m3u", "empty/notes.txt"})
         dir.write(name, "x");
     dir.write("album/list.m3u", "10 c.ogg\n01 a.WAV\n");
@@ -176,7 +210,7 @@ TEST(DiscSources, DirectoriesPlaylistsAndFiles) {
     };
 
     ASSERT_TRUE(host::disc_files(album, {}, disc, error)) << error;
-    EXPECT_EQ(paths(), (std::vector<std::string>{"01 a.WAV", "02 b.flac", "10 c.ogg"}));
+    EXPECT_EQ(paths(), (std::vector<std::string>{"01 a.WAV", "02 b.flac", "10 c.ogg", "11 d.xm"}));
     ASSERT_TRUE(host::disc_files("", {album + "/list.m3u"}, disc, error)) << error;
     EXPECT_EQ(paths(), (std::vector<std::string>{"10 c.ogg", "01 a.WAV"}));
     ASSERT_TRUE(host::disc_files("", {album + "/10 c.ogg", album + "/02 b.flac"}, disc, error));

@@ -2,6 +2,7 @@
 #include "host/disc/file_disc.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 
@@ -118,7 +119,14 @@ TEST_F(FileDiscTest, FilesThatCannotBeDecodedAreNamed) {
     EXPECT_EQ(open({{path("good.wav")}, {path("bad.flac")}}), nullptr);
     EXPECT_EQ(error_.rfind(path("bad.flac") + ": cannot be decoded", 0), 0u) << error_;
     EXPECT_EQ(open({{path("missing.ogg")}}), nullptr);
-    EXPECT_EQ(error_.rfind(path("missing.ogg") + ": cannot be decoded", 0), 0u) << error_;
+    EXPECT_EQ(error_, path("missing.ogg") + ": cannot be opened (No such file or directory)");
+    // What is not a regular file is refused before it is opened: a FIFO would block the
+    // drive for ever when it is opened again.
+    ASSERT_EQ(mkfifo(path("pipe.wav").c_str(), 0600), 0);
+    EXPECT_EQ(open({{path("good.wav")}, {path("pipe.wav")}}), nullptr);
+    EXPECT_EQ(error_, path("pipe.wav") + ": a FIFO, not a file; a track must be a regular file");
+    EXPECT_EQ(open({{dir_.str()}}), nullptr);
+    EXPECT_EQ(error_, dir_.str() + ": a directory, not a file; a track must be a regular file");
     EXPECT_EQ(open({{path("empty.wav")}}), nullptr);
     EXPECT_EQ(error_.rfind(path("empty.wav") + ": cannot be decoded", 0), 0u) << error_;
     // A track that starts after its file has ended.
