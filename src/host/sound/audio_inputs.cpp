@@ -101,6 +101,26 @@ bool AudioInputs::open(const HostOptions& options, const pc::Clock* clock, std::
     return true;
 }
 
+void AudioInputs::hold() {
+    const auto wrap = [](std::unique_ptr<pc::AnalogueSource>& source, HeldSource*& held) {
+        if (source) {
+            auto wrapper = std::make_unique<HeldSource>(std::move(source));
+            held = wrapper.get();
+            source = std::move(wrapper);
+        }
+    };
+    wrap(line_, held_line_);
+    wrap(mic_, held_mic_);
+}
+
+void AudioInputs::release_hold() {
+    for (HeldSource* held : {held_line_, held_mic_}) {
+        if (held != nullptr) {
+            held->release();
+        }
+    }
+}
+
 void AudioInputs::connect(pc::AnalogueInputs& inputs) const {
     inputs.line = line_.get();
     inputs.mic = mic_.get();

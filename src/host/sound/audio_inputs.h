@@ -5,6 +5,7 @@
 #include <string>
 
 #include "host/program/host_options.h"
+#include "host/sound/held_source.h"
 #include "pc/sound/analogue.h"
 
 namespace pc {
@@ -24,10 +25,15 @@ class AudioInputs {
     // default capture device, and mic = the default capture device; headless, silence.
     bool open(const HostOptions& options, const pc::Clock* clock, std::string& error);
     void connect(pc::AnalogueInputs& inputs) const;
+    // Holds both inputs silent until release_hold() (call before connect).
+    void hold();
+    void release_hold();
 
   private:
     std::unique_ptr<pc::AnalogueSource> line_;
     std::unique_ptr<pc::AnalogueSource> mic_;
+    HeldSource* held_line_ = nullptr;
+    HeldSource* held_mic_ = nullptr;
 };
 
 // --list-audio: prints the capture devices; false when audio is unavailable.
