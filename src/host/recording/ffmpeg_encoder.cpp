@@ -51,17 +51,22 @@ using PacketPtr = std::unique_ptr<AVPacket, PacketDeleter>;
 
 // Encoder settings for this picture: large areas of one colour and hard edges, blocks of
 // pixels after a nearest-neighbour upscale.
+// A constant quality, capped (where `cap_bits_per_pixel` is not 0) at that many bits a
+// second for each pixel of the video: busy flames cost bits without end, and the cap keeps
+// a 1280x960 video at about the rate video sites take (5.5 Mbit/s, 150 MB in 3 minutes with
+// the sound); easy pictures stay below it. Measured side by side in bench/encoder_choices.sh.
 struct QualitySettings {
     const char* x264_preset;
     const char* x264_crf;
     const char* vp9_crf;
     const char* vp9_cpu_used;
+    double cap_bits_per_pixel;
 };
 
 constexpr QualitySettings kQualities[] = {
-    {"superfast", "26", "40", "8"},  // small
-    {"superfast", "21", "33", "8"},  // good
-    {"veryfast", "16", "26", "6"},   // high
+    {"superfast", "26", "40", "8", 2.2},  // small
+    {"superfast", "21", "33", "8", 4.5},  // good
+    {"veryfast", "18", "28", "7", 0.0},   // high: uncapped
 };
 
 // What the encoding thread is handed: a picture, sound, or the end.
@@ -275,17 +280,22 @@ bool FfmpegEncoder::open(const std::string& path, int width, int height, int fps
         video->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     }
     const QualitySettings& settings = kQualities[static_cast<int>(quality)];
+    const auto cap = static_cast<std::int64_t>(settings.cap_bits_per_pixel * width * height);
     AVDictionary* video_options = nullptr;
     if (video_codec->id == AV_CODEC_ID_H264) {
         av_dict_set(&video_options, "preset", settings.x264_preset, 0);
         av_dict_set(&video_options, "crf", settings.x264_crf, 0);
+        if (cap > 0) {
+            video->rc_max_rate = cap;
+            video->rc_buffer_size = static_cast<int>(cap);  // one second
+        }
     } else {
         av_dict_set(&video_options, "deadline", "realtime", 0);
         av_dict_set(&video_options, "cpu-used", settings.vp9_cpu_used, 0);
         av_dict_set(&video_options, "crf", settings.vp9_crf, 0);
         av_dict_set(&video_options, "row-mt", "1", 0);
         av_dict_set(&video_options, "tile-columns", "1", 0);
-        video->bit_rate = 0;
+        video->bit_rate = cap;  // with a CRF: constrained quality, the rate as a ceiling
     }
     int result = avcodec_open2(video, video_codec, &video_options);
     av_dict_free(&video_options);
@@ -335,7 +345,14 @@ bool FfmpegEncoder::open(const std::string& path, int width, int height, int fps
         if (global_header) {
             audio->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
         }
-        result = avcodec_open2(audio, audio_codec, nullptr);
+        // FFmpeg's AAC encoder spends a sixth of a render's CPU with its default search;
+        // the fast one is made for this.
+        AVDictionary* audio_options = nullptr;
+        if (audio_codec->id == AV_CODEC_ID_AAC) {
+            av_dict_set(&audio_options, "aac_coder", "fast", 0);
+        }
+        result = avcodec_open2(audio, audio_codec, &audio_options);
+        av_dict_free(&audio_options);
         if (result < 0) {
             error = std::string("cannot start the ") + container->audio_codec +
                     " encoder: " + av_error_text(result);
