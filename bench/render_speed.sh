@@ -30,7 +30,7 @@ measure() {
         cat "$work/stderr" >&2
         exit 1
     }
-    awk '{ printf "%.2f %.2f", $1, $2 + $3 }' "$work/time"
+    awk '{ printf "%.2f %.2f\n", $1, $2 + $3 }' "$work/time"
 }
 
 memcpy_ns=""
@@ -63,7 +63,8 @@ for binary in "${binaries[@]}"; do
             cap=$((${size%x*} * ${size#*x} * 45 / 10))
             case $container in
             webm) settings=(-c:v libvpx-vp9 -deadline realtime -cpu-used 8 -crf 33 -b:v "$cap" -row-mt 1 -tile-columns 1) ;;
-            *) settings=(-c:v libx264 -preset superfast -crf 21 -maxrate "$cap" -bufsize "$cap") ;;
+            # (the program's ceiling on H.264 is its own, from the packets: not on the command line)
+            *) settings=(-c:v libx264 -preset superfast -crf 21) ;;
             esac
             read -r _ cli_cpu < <(measure ffmpeg -v error -y -i "$work/frames.y4m" \
                 -vf scale=out_range=limited -pix_fmt yuv420p "${settings[@]}" -threads 2 \

@@ -26,6 +26,8 @@ constexpr int kSoundRate = 48000;
 constexpr int kEncoderThreads = 2;
 // Pictures and sound waiting for the encoding thread.
 constexpr std::size_t kQueuedJobs = 8;
+// The coarsest picture the rate ceiling may ask for.
+constexpr int kHighestCrf = 40;
 // Sound is encoded this far behind the frames: the card may still deliver the frames just
 // before the newest picture.
 constexpr std::uint64_t kSoundLagFrames = kSoundRate / 4;
@@ -53,20 +55,21 @@ using PacketPtr = std::unique_ptr<AVPacket, PacketDeleter>;
 // pixels after a nearest-neighbour upscale.
 // A constant quality, capped (where `cap_bits_per_pixel` is not 0) at that many bits a
 // second for each pixel of the video: busy flames cost bits without end, and the cap keeps
-// a 1280x960 video at about the rate video sites take (5.5 Mbit/s, 150 MB in 3 minutes with
-// the sound); easy pictures stay below it. Measured side by side in bench/encoder_choices.sh.
+// a 1280x960 video under the rate video sites take (5.2 Mbit/s, under 150 MB in 3 minutes
+// with the sound); easy pictures stay below it. Measured side by side in
+// bench/encoder_choices.sh.
 struct QualitySettings {
     const char* x264_preset;
-    const char* x264_crf;
+    int x264_crf;
     const char* vp9_crf;
     const char* vp9_cpu_used;
     double cap_bits_per_pixel;
 };
 
 constexpr QualitySettings kQualities[] = {
-    {"superfast", "26", "40", "8", 2.2},  // small
-    {"superfast", "21", "33", "8", 4.5},  // good
-    {"veryfast", "18", "28", "7", 0.0},   // high: uncapped
+    {"superfast", 26, "40", "8", 2.1},  // small
+    {"superfast", 21, "33", "8", 4.2},  // good
+    {"veryfast", 18, "28", "7", 0.0},   // high: uncapped
 };
 
 // What the encoding thread is handed: a picture, sound, or the end.
@@ -105,6 +108,15 @@ struct FfmpegEncoder::State {
     std::thread worker;
     std::atomic<bool> failed{false};
     std::string failure;
+    // The rate ceiling of H.264 (bits a second; 0: none). x264's own (VBV) gives other
+    // bytes on every run when it runs threads, so the ceiling is kept here, from the sizes
+    // of the packets, which do not depend on the threads: after each second of pictures
+    // that went over it, the CRF is raised for what follows; after one well under it, it
+    // goes back a step towards the chosen CRF.
+    std::int64_t ceiling = 0;
+    int chosen_crf = 0, crf = 0;
+    std::int64_t window_bits = 0;
+    int window_packets = 0;
 
     ~State() {
         stop_worker();
@@ -205,6 +217,27 @@ struct FfmpegEncoder::State {
         }
     }
 
+    void note_video_packet(int bytes) {
+        if (ceiling == 0) {
+            return;
+        }
+        window_bits += std::int64_t{bytes} * 8;
+        if (++window_packets < fps) {
+            return;
+        }
+        // CRF + 6 halves the rate: steps by how far the second went over.
+        const std::int64_t percent = window_bits * 100 / ceiling;
+        const int step = percent >= 400 ? 12 : percent >= 200 ? 6 : percent >= 141 ? 3 : 1;
+        if (percent > 100) {
+            crf = std::min(kHighestCrf, crf + step);
+        } else if (percent < 50 && crf > chosen_crf) {
+            crf -= 1;
+        }
+        av_opt_set_double(video->priv_data, "crf", crf, 0);
+        window_bits = 0;
+        window_packets = 0;
+    }
+
     // Sends `frame` (null: end of stream) and writes every packet the encoder gives back.
     int encode(AVCodecContext* codec, AVStream* stream, AVFrame* frame) {
         int result = avcodec_send_frame(codec, frame);
@@ -215,6 +248,9 @@ struct FfmpegEncoder::State {
             }
             if (result < 0) {
                 break;
+            }
+            if (codec == video.get()) {
+                note_video_packet(packet->size);
             }
             av_packet_rescale_ts(packet.get(), codec->time_base, stream->time_base);
             packet->stream_index = stream->index;
@@ -284,11 +320,9 @@ bool FfmpegEncoder::open(const std::string& path, int width, int height, int fps
     AVDictionary* video_options = nullptr;
     if (video_codec->id == AV_CODEC_ID_H264) {
         av_dict_set(&video_options, "preset", settings.x264_preset, 0);
-        av_dict_set(&video_options, "crf", settings.x264_crf, 0);
-        if (cap > 0) {
-            video->rc_max_rate = cap;
-            video->rc_buffer_size = static_cast<int>(cap);  // one second
-        }
+        av_dict_set_int(&video_options, "crf", settings.x264_crf, 0);
+        state->ceiling = cap;
+        state->chosen_crf = state->crf = settings.x264_crf;
     } else {
         av_dict_set(&video_options, "deadline", "realtime", 0);
         av_dict_set(&video_options, "cpu-used", settings.vp9_cpu_used, 0);
