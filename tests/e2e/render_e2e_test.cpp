@@ -3,9 +3,7 @@
 // picture with the song; a recording that cannot be written or a closed terminal end the
 // run with the video finished as far as it can be.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -29,23 +27,11 @@ struct Finished {
 // 120 s.
 Finished run_bounded(const std::string& directory, const std::string& arguments,
                      const std::string& limits = "ulimit -f 51200") {
-    const std::string command = "cd '" + directory + "' && " + limits +
-                                " && env -u DISPLAY -u WAYLAND_DISPLAY "
-                                "SDL_AUDIODRIVER=dummy timeout 120 '" MORVANE_BINARY "' " +
-                                arguments + " 2>&1 >/dev/null";
-    Finished result;
-    std::FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) {
-        return result;
-    }
-    std::array<char, 4096> buffer;
-    std::size_t got;
-    while ((got = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0) {
-        result.errors.append(buffer.data(), got);
-    }
-    const int status = pclose(pipe);
-    result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return result;
+    const RunResult run = run_shell("cd '" + directory + "' && " + limits +
+                                    " && env -u DISPLAY -u WAYLAND_DISPLAY "
+                                    "SDL_AUDIODRIVER=dummy timeout 120 '" MORVANE_BINARY "' " +
+                                    arguments + " 2>&1 >/dev/null");
+    return {run.exit_code, run.output};
 }
 
 // `seconds` of a 440 Hz tone (or silence) as a 44.1 kHz stereo WAV.
