@@ -60,7 +60,7 @@ for binary in "${binaries[@]}"; do
             bytes=$(stat -c %s "$work/out.$container")
             length=$(ffprobe -v error -show_entries format=duration -of csv=p=0 "$work/out.$container")
             # The encoder's settings at the default quality (src/host/recording/ffmpeg_encoder.cpp).
-            cap=$((${size%x*} * ${size#*x} * 45 / 10))
+            cap=$((${size%x*} * ${size#*x} * 5))
             case $container in
             webm) settings=(-c:v libvpx-vp9 -deadline realtime -cpu-used 8 -crf 33 -b:v "$cap" -row-mt 1 -tile-columns 1) ;;
             # (the program's ceiling on H.264 is its own, from the packets: not on the command line)

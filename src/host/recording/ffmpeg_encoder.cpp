@@ -55,7 +55,7 @@ using PacketPtr = std::unique_ptr<AVPacket, PacketDeleter>;
 // pixels after a nearest-neighbour upscale.
 // A constant quality, capped (where `cap_bits_per_pixel` is not 0) at that many bits a
 // second for each pixel of the video: busy flames cost bits without end, and the cap keeps
-// a 1280x960 video under the rate video sites take (5.2 Mbit/s, under 150 MB in 3 minutes
+// a 1280x960 video under the rate video sites take (6.1 Mbit/s, under 150 MB in 3 minutes
 // with the sound); easy pictures stay below it. Measured side by side in
 // bench/encoder_choices.sh.
 struct QualitySettings {
@@ -67,8 +67,8 @@ struct QualitySettings {
 };
 
 constexpr QualitySettings kQualities[] = {
-    {"superfast", 26, "40", "8", 2.1},  // small
-    {"superfast", 21, "33", "8", 4.2},  // good
+    {"superfast", 26, "40", "8", 2.5},  // small
+    {"superfast", 21, "33", "8", 5.0},  // good
     {"veryfast", 18, "28", "7", 0.0},   // high: uncapped
 };
 
