@@ -48,7 +48,9 @@ printf '%-14s %-10s %-5s %7s %7s %7s %8s %8s %10s %12s\n' binary size video wall
 for binary in "${binaries[@]}"; do
     name=$(basename "$(dirname "$binary")")/$(basename "$binary")
     render=(-L --headless --epoch=5 --line=file:"$work/music.wav")
-    read -r _ bare_cpu < <(cd "$work" && measure "$binary" "${render[@]}")
+    # (--quit-after: a binary from before renders ended with their song would run for ever)
+    read -r _ bare_cpu < <(cd "$work" && measure "$binary" "${render[@]}" \
+        --quit-after="$((seconds + 3))")
     for size in $sizes; do
         # The frames for the command line: the render's first seconds, without sound.
         (cd "$work" && "$binary" "${render[@]}" --quit-after="$cli_seconds" \
