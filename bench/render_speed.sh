@@ -1,34 +1,36 @@
 #!/usr/bin/env bash
-# Render speed: 60 s of a music-like file through the virtual Sound Blaster, headless,
-# without and with the video file. Prints CPU seconds (user + system, median of RUNS) and
-# how many times faster than real time that is, for each binary given, and the 64 KB
-# memcpy of the benchmarks measured in the same run as the yardstick.
+# Render speed: a music-like song (3 minutes) rendered headless to each container at
+# 640x480 and 1280x960. For each: wall and CPU seconds, times real time (song length / wall),
+# file size, and the encoder's share of the CPU (the render with the video less the same
+# render without one). Beside it, the ffmpeg command line with the same encoder settings on
+# the same frames (the first CLI_SECONDS of the render, stored as Y4M), as CPU per second
+# of video, and the 64 KB memcpy of the benchmarks measured in the same run as a yardstick.
+# The figures move with the machine's load: compare rows of one run.
 # Usage: render_speed.sh [MORVANE_BINARY...]   (default: build/morvane)
-# Environment: RUNS (3), MUSIC_SECONDS (60), BENCH (build/morvane_bench, for the yardstick).
+# Environment: MUSIC_SECONDS (180), CLI_SECONDS (30), SIZES ("640x480 1280x960"),
+#   CONTAINERS ("mp4 mkv webm"), BENCH (build/morvane_bench, for the yardstick).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 binaries=()
 for binary in "${@:-$here/../build/morvane}"; do binaries+=("$(readlink -f "$binary")"); done
-runs=${RUNS:-3}
-seconds=${MUSIC_SECONDS:-60}
+seconds=${MUSIC_SECONDS:-180}
+cli_seconds=${CLI_SECONDS:-30}
+sizes=${SIZES:-640x480 1280x960}
+containers=${CONTAINERS:-mp4 mkv webm}
 bench=${BENCH:-$here/../build/morvane_bench}
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 "$here/make_music.sh" "$work/music.wav" "$seconds"
 
-# CPU seconds of one run.
-cpu_seconds() {
-    /usr/bin/time -f "%U %S" -o "$work/time" "$@" >/dev/null 2>"$work/stderr" || {
+# "wall cpu" seconds of one run in $work.
+measure() {
+    /usr/bin/time -f "%e %U %S" -o "$work/time" "$@" >/dev/null 2>"$work/stderr" || {
         echo "failed: $*" >&2
         cat "$work/stderr" >&2
         exit 1
     }
-    awk '{ printf "%.3f", $1 + $2 }' "$work/time"
-}
-
-median() {
-    printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'
+    awk '{ printf "%.2f %.2f\n", $1, $2 + $3 }' "$work/time"
 }
 
 memcpy_ns=""
@@ -38,26 +40,50 @@ if [ -x "$bench" ]; then
         awk -F, '/_median"?,/ { print $4 }')
 fi
 
-echo "processor: $(awk -F': ' '/model name/ { print $2; exit }' /proc/cpuinfo), $(nproc) cores"
-echo "${seconds} s of music, median of $runs runs"
+echo "processor: $(awk -F': ' '/model name/ { print $2; exit }' /proc/cpuinfo), $(nproc) cores, load $(cut -d' ' -f1 /proc/loadavg)"
+echo "a ${seconds} s song; ffmpeg command line on the first ${cli_seconds} s of the same frames"
 [ -n "$memcpy_ns" ] && echo "yardstick: 64 KB memcpy = $memcpy_ns ns (CPU)"
+printf '%-14s %-10s %-5s %7s %7s %7s %8s %8s %10s %12s\n' binary size video wall cpu \
+    "x real" MB encoder "CPU/s" "CLI CPU/s"
 for binary in "${binaries[@]}"; do
-    for video in none y4m; do
-        record=()
-        [ "$video" = y4m ] && record=(--record="$work/video.y4m")
-        times=()
-        for _ in $(seq "$runs"); do
-            times+=("$(cd "$work" && cpu_seconds "$binary" -L --line=file:"$work/music.wav" \
-                --headless --quit-after="$seconds" "${record[@]}")")
+    name=$(basename "$(dirname "$binary")")/$(basename "$binary")
+    render=(-L --headless --epoch=5 --line=file:"$work/music.wav")
+    # (--quit-after: a binary from before renders ended with their song would run for ever)
+    read -r _ bare_cpu < <(cd "$work" && measure "$binary" "${render[@]}" \
+        --quit-after="$((seconds + 3))")
+    for size in $sizes; do
+        # The frames for the command line: the render's first seconds, without sound.
+        (cd "$work" && "$binary" "${render[@]}" --quit-after="$cli_seconds" \
+            --record=frames.y4m --record-size="$size" >/dev/null 2>&1)
+        cli_length=$(ffprobe -v error -show_entries format=duration -of csv=p=0 "$work/frames.y4m")
+        for container in $containers; do
+            read -r wall cpu < <(cd "$work" && measure "$binary" "${render[@]}" \
+                --record="out.$container" --record-size="$size")
+            bytes=$(stat -c %s "$work/out.$container")
+            length=$(ffprobe -v error -show_entries format=duration -of csv=p=0 "$work/out.$container")
+            # The encoder's settings at the default quality (src/host/recording/ffmpeg_encoder.cpp).
+            cap=$((${size%x*} * ${size#*x} * 5))
+            case $container in
+            webm) settings=(-c:v libvpx-vp9 -deadline realtime -cpu-used 8 -crf 33 -b:v "$cap" -row-mt 1 -tile-columns 1) ;;
+            # (the program's ceiling on H.264 is its own, from the packets: not on the command line)
+            *) settings=(-c:v libx264 -preset superfast -crf 21) ;;
+            esac
+            read -r _ cli_cpu < <(measure ffmpeg -v error -y -i "$work/frames.y4m" \
+                -vf scale=out_range=limited -pix_fmt yuv420p "${settings[@]}" -threads 2 \
+                "$work/cli.$container")
+            printf '%-14s %-10s %-5s %7.1f %7.1f %6.1fx %8.1f %7.0f%% %10.3f %12.3f\n' \
+                "$name" "$size" "$container" "$wall" "$cpu" "$(echo "$length / $wall" | bc -l)" \
+                "$(echo "$bytes / 1000000" | bc -l)" \
+                "$(echo "($cpu - $bare_cpu) * 100 / $cpu" | bc -l)" \
+                "$(echo "$cpu / $length" | bc -l)" "$(echo "$cli_cpu / $cli_length" | bc -l)"
+            rm -f "$work/out.$container" "$work/cli.$container"
         done
-        cpu=$(median "${times[@]}")
-        line=$(printf '%-24s video %-5s %7.3f CPU s  %7.1fx real time' "$(basename "$binary")" \
-            "$video" "$cpu" "$(echo "$seconds / $cpu" | bc -l)")
-        if [ -n "$memcpy_ns" ]; then
-            line+=$(printf '  (%.0f memcpy-64K per second of music)' \
-                "$(echo "$cpu * 1000000000 / $seconds / $memcpy_ns" | bc -l)")
-        fi
-        echo "$line"
-        rm -f "$work/video.y4m"
+        rm -f "$work/frames.y4m"
     done
+    line="render without a video: $(printf '%.1f' "$bare_cpu") CPU s"
+    if [ -n "$memcpy_ns" ]; then
+        line+=$(printf ' (%.0f memcpy-64K per second of music)' \
+            "$(echo "$bare_cpu * 1000000000 / $seconds / $memcpy_ns" | bc -l)")
+    fi
+    echo "$name: $line"
 done

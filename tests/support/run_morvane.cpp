@@ -13,6 +13,10 @@ RunResult run_morvane(const std::string& directory, const std::string& arguments
     const std::string command = "cd '" + directory + "' && env -u DISPLAY -u WAYLAND_DISPLAY " +
                                 "SDL_AUDIODRIVER=dummy timeout 300 '" MORVANE_BINARY "' " +
                                 arguments + " 2>/dev/null";
+    return run_shell(command);
+}
+
+RunResult run_shell(const std::string& command) {
     RunResult result;
     std::FILE* pipe = popen(command.c_str(), "r");
     if (pipe == nullptr) {

@@ -12,6 +12,8 @@ struct RunResult {
 // Runs `morvane ARGUMENTS` in `directory` (created if missing) with no display, so it runs
 // headless; standard error is discarded.
 RunResult run_morvane(const std::string& directory, const std::string& arguments);
+// Runs a shell command line; its exit code and standard output.
+RunResult run_shell(const std::string& command);
 std::string read_file(const std::string& path);
 // The text-screen dumps a run with --screens=screens wrote into `directory`, in order.
 std::vector<std::string> screen_dumps(const std::string& directory);

@@ -13,7 +13,9 @@
 #include "host/program/usage_request.h"
 #include "host/program/user_errors.h"
 #include "host/recording/png_writer.h"
+#include "host/sound/audio_inputs.h"
 #include "host/window/window.h"
+#include "pc/cd/cd_drive.h"
 #include "pc/input/keyboard.h"
 #include "pc/input/mouse.h"
 #include "pc/machine/clock.h"
@@ -40,7 +42,10 @@ bool write_text_file(const std::string& path, const std::string& text) {
 }  // namespace
 
 FrontEnd::FrontEnd(const HostOptions& options, std::unique_ptr<Window> window)
-    : options_(options), window_(std::move(window)), snap_taken_(options.snaps.size(), false) {}
+    : options_(options),
+      window_(std::move(window)),
+      snap_taken_(options.snaps.size(), false),
+      video_start_(options.from_first_picture ? pc::kNever : 0) {}
 
 FrontEnd::~FrontEnd() = default;
 
@@ -66,11 +71,13 @@ bool FrontEnd::start(std::string& error) {
             }
         }
     }
-    if (!options_.record.empty() && !video_.open(options_.record, options_.record_width,
-                                                 options_.record_height, options_.fps, error)) {
+    if (!options_.record.empty() &&
+        !video_.open(options_.record, options_.record_width, options_.record_height, options_.fps,
+                     options_.quality, error)) {
         error = "--record: " + error;
         return false;
     }
+    first_sample_.set_next(video_.sound_tap());
     progress_.enable(!window_ && video_.is_open() && isatty(STDERR_FILENO) != 0);
     return true;
 }
@@ -121,22 +128,51 @@ void FrontEnd::take_snapshots(pc::Machine& machine, pc::Nanoseconds now) {
             (std::filesystem::path(options_.out_dir) / ("snap-" + options_.snaps[i].text + ".png"))
                 .string();
         std::string error;
-        if (!write_png(path, rendered(machine, now), error)) {
+        const Picture& screen = rendered(machine, now);
+        bool written = false;
+        if (options_.snap_width > 0) {
+            Picture scaled;
+            stretch_picture(screen, options_.snap_width, options_.snap_height, scaled);
+            written = write_png(path, scaled, error);
+        } else {
+            written = write_png(path, screen, error);
+        }
+        if (!written) {
             std::fprintf(stderr, "morvane: snapshot: %s\n", error.c_str());
         }
     }
 }
 
-void FrontEnd::write_video_frames(pc::Machine& machine, pc::Nanoseconds now) {
-    if (!video_.is_open()) {
+pc::Nanoseconds FrontEnd::frame_time(std::uint64_t frame) const {
+    return video_start_ + frame * pc::kSecond / static_cast<pc::Nanoseconds>(options_.fps);
+}
+
+// --from-first-picture: the video, the song and the disc begin when the start-up is over
+// and the screen first shows graphics.
+void FrontEnd::check_first_picture(pc::Machine& machine, pc::Nanoseconds now) {
+    if (video_start_ != pc::kNever || machine.vga().mode() == pc::Vga::Mode::text) {
         return;
     }
-    const auto fps = static_cast<pc::Nanoseconds>(options_.fps);
-    while (video_frame_ * pc::kSecond / fps <= now &&
-           video_frame_ * pc::kSecond / fps < video_end_) {
+    video_start_ = now;
+    video_.start_at(now);
+    first_sample_.count_from(now);
+    if (held_inputs_ != nullptr) {
+        held_inputs_->release_hold();
+    }
+}
+
+void FrontEnd::write_video_frames(pc::Machine& machine, pc::Nanoseconds now) {
+    if (!video_.is_open() || video_start_ == pc::kNever) {
+        return;
+    }
+    while (frame_time(video_frame_) <= now && frame_time(video_frame_) < video_end_) {
         if (!video_.write_frame(rendered(machine, now))) {
+            // The rest of the run cannot be recorded: finish the file as far as it goes and,
+            // without a window to watch, end the run.
             report_record_failure();
             video_.close();
+            record_failed_ = true;
+            quitting_ = quitting_ || !window_;
             return;
         }
         ++video_frame_;
@@ -157,15 +193,71 @@ void FrontEnd::report_record_failure() const {
 // The sound-length end: the song has played through once the card has sampled it for
 // its length.
 void FrontEnd::check_sound_end(pc::Nanoseconds now) {
-    const SoundTrack* track = video_.sound_track();
-    if (sound_length_ == 0 || track == nullptr || track->first_sample_time() == pc::kNever) {
+    const pc::Nanoseconds first = first_sample_.first_sample_time();
+    if (sound_length_ == 0 || first == pc::kNever || video_start_ == pc::kNever) {
         return;
     }
-    const pc::Nanoseconds end = track->first_sample_time() + sound_length_;
+    const pc::Nanoseconds end = first + sound_length_;
     if (now >= end && !quitting_) {
         quitting_ = true;
         video_end_ = std::min(video_end_, end);
     }
+}
+
+// The disc's end: the play from track 1 has reached the lead-out. A play stopped before
+// its end forgets it (the disc may be started again).
+void FrontEnd::check_disc_end(pc::Nanoseconds now) {
+    if (disc_drive_ == nullptr || !disc_ends_run_) {
+        return;
+    }
+    const pc::Nanoseconds lead_out = disc_drive_->lead_out_time();
+    if (lead_out != pc::kNever) {
+        disc_end_ = lead_out;
+    } else if (disc_end_ != pc::kNever && now < disc_end_) {
+        disc_end_ = pc::kNever;
+    }
+    if (disc_end_ != pc::kNever && now >= disc_end_ && !quitting_) {
+        quitting_ = true;
+        video_end_ = std::min(video_end_, disc_end_);
+    }
+}
+
+// The held autoplay starts when the card has sampled for the first time, or a second after
+// the table of contents was read when no card samples (debug mode).
+void FrontEnd::release_autoplay(pc::Nanoseconds now) {
+    if (disc_drive_ == nullptr || !disc_drive_->autoplay_held()) {
+        return;
+    }
+    if (contents_read_at_ == pc::kNever && disc_drive_->contents_read()) {
+        contents_read_at_ = now;
+    }
+    // From the first picture on, when the video begins there.
+    const bool started = options_.from_first_picture
+                             ? video_start_ != pc::kNever
+                             : first_sample_.first_sample_time() != pc::kNever;
+    if (started || (contents_read_at_ != pc::kNever && now - contents_read_at_ >= pc::kSecond)) {
+        disc_drive_->release_autoplay();
+    }
+}
+
+pc::Nanoseconds FrontEnd::planned_end(pc::Nanoseconds now) const {
+    pc::Nanoseconds end = pc::kNever;
+    if (sound_length_ != 0) {
+        const pc::Nanoseconds first = first_sample_.first_sample_time();
+        end = sound_length_ + (first != pc::kNever ? first : now);
+    }
+    if (disc_drive_ != nullptr && disc_ends_run_) {
+        pc::Nanoseconds disc = disc_end_;
+        const pc::AudioDisc* in_drive = disc_drive_->disc();
+        if (disc == pc::kNever && in_drive != nullptr && in_drive->track_count() > 0) {
+            // Not started yet: from now on, the whole disc.
+            const std::uint64_t sectors = in_drive->lead_out() - in_drive->track_start(1);
+            disc =
+                now + static_cast<pc::Nanoseconds>(sectors * pc::kSecond / pc::kCdSectorsPerSecond);
+        }
+        end = end == pc::kNever ? disc : std::max(end, disc);
+    }
+    return end;
 }
 
 void FrontEnd::show_progress(pc::Nanoseconds now, bool last) {
@@ -173,13 +265,8 @@ void FrontEnd::show_progress(pc::Nanoseconds now, bool last) {
         progress_.finish();
         return;
     }
-    pc::Nanoseconds total = options_.quit_after_given ? options_.quit_after : 0;
-    const SoundTrack* track = video_.sound_track();
-    if (total == 0 && sound_length_ != 0) {
-        const bool started = track != nullptr && track->first_sample_time() != pc::kNever;
-        total = sound_length_ + (started ? track->first_sample_time() : now);
-    }
-    progress_.update(now, total);
+    pc::Nanoseconds total = options_.quit_after_given ? options_.quit_after : planned_end(now);
+    progress_.update(now, total == pc::kNever ? 0 : total);
 }
 
 // The scan-out at the size the window shows it, into the output directory.
@@ -233,7 +320,10 @@ void FrontEnd::poll(pc::Machine& machine) {
     if ((options_.quit_after_given && now >= options_.quit_after) || quit_signal != 0) {
         quitting_ = true;
     }
+    check_first_picture(machine, now);
     check_sound_end(now);
+    release_autoplay(now);
+    check_disc_end(now);
     if (window_) {
         bool close_requested = false;
         keys_pushed_ += static_cast<std::uint64_t>(window_->poll(machine, close_requested));
@@ -289,10 +379,8 @@ pc::Nanoseconds FrontEnd::run_deadline() const {
             next = std::min(next, options_.snaps[i].time);
         }
     }
-    if (video_.is_open()) {
-        next = std::min(next,
-                        static_cast<pc::Nanoseconds>(video_frame_ * pc::kSecond /
-                                                     static_cast<pc::Nanoseconds>(options_.fps)));
+    if (video_.is_open() && video_start_ != pc::kNever) {
+        next = std::min(next, frame_time(video_frame_));
     }
     return next;
 }
@@ -329,9 +417,9 @@ void FrontEnd::key_wait(pc::Machine& machine) {
     }
 }
 
-void FrontEnd::program_exit(pc::Machine& machine, int code) {
+int FrontEnd::program_exit(pc::Machine& machine, int code) {
     if (exited_) {
-        return;
+        return code;
     }
     exited_ = true;
     const pc::Nanoseconds now = machine.clock().now();
@@ -340,6 +428,7 @@ void FrontEnd::program_exit(pc::Machine& machine, int code) {
     show_progress(now, true);
     if (video_.is_open() && !video_.close()) {
         report_record_failure();
+        record_failed_ = true;
     }
     if (machine.vga().mode() == pc::Vga::Mode::text) {
         dump_screen(machine);
@@ -358,6 +447,7 @@ void FrontEnd::program_exit(pc::Machine& machine, int code) {
     if (SDL_WasInit(0) != 0) {
         SDL_Quit();
     }
+    return record_failed_ && code == 0 ? kRecordingFailedExitCode : code;
 }
 
 }  // namespace host

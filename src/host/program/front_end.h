@@ -13,17 +13,26 @@
 
 #include "host/display/scanout.h"
 #include "host/program/host_options.h"
+#include "host/recording/first_sample_tap.h"
 #include "host/recording/progress.h"
 #include "host/recording/recording.h"
 #include "host/window/window_title.h"
 #include "pc/machine/machine.h"
 
+namespace pc {
+class CdDrive;
+}
+
 namespace host {
 
+class AudioInputs;
 class Window;
 
-// Set by the SIGINT/SIGTERM handler: end the run in the orderly way.
+// Set by the SIGINT/SIGTERM/SIGHUP handler: end the run in the orderly way.
 extern volatile std::sig_atomic_t quit_signal;
+
+// The exit code of a run whose --record file could not be written.
+inline constexpr int kRecordingFailedExitCode = 3;
 
 class FrontEnd : public pc::HostHooks {
   public:
@@ -38,17 +47,27 @@ class FrontEnd : public pc::HostHooks {
     pc::Nanoseconds poll_deadline(pc::Machine& machine) override;
     void before_sleep(pc::Machine& machine, pc::Nanoseconds wake) override;
     void key_wait(pc::Machine& machine) override;
-    void program_exit(pc::Machine& machine, int code) override;
+    // A recording that failed turns an orderly exit (0) into kRecordingFailedExitCode.
+    int program_exit(pc::Machine& machine, int code) override;
 
     // Ends the run as the user would: Esc, then keys until Morvane has exited.
     void request_quit() { quitting_ = true; }
 
     int screens_written() const { return screen_number_; }
     std::uint64_t video_frames() const { return video_.frames_written(); }
-    // Where the sound card hands what it sampled for the video (null: no sound recorded).
-    pc::SampleTap* sound_tap() { return video_.sound_tap(); }
+    // Where the sound card hands what it sampled (for the video's sound and the song's end).
+    pc::SampleTap* sound_tap() { return &first_sample_; }
     // Ends the run `length` after the card started sampling (the length of the song).
     void end_after_sound(pc::Nanoseconds length) { sound_length_ = length; }
+    // The drive of a headless render's disc. An autoplay it holds back starts once the card
+    // listens (so the first track is heard from its start); with `ends_run` the run ends
+    // when the disc has played out to its lead-out.
+    // Inputs held silent until the first picture (--from-first-picture).
+    void release_at_first_picture(AudioInputs* inputs) { held_inputs_ = inputs; }
+    void render_disc(pc::CdDrive* drive, bool ends_run) {
+        disc_drive_ = drive;
+        disc_ends_run_ = ends_run;
+    }
 
   private:
     // The machine time of the next scripted key, snapshot, video frame or step of the end.
@@ -60,6 +79,14 @@ class FrontEnd : public pc::HostHooks {
     void write_video_frames(pc::Machine& machine, pc::Nanoseconds now);
     void report_record_failure() const;
     void check_sound_end(pc::Nanoseconds now);
+    void check_disc_end(pc::Nanoseconds now);
+    void release_autoplay(pc::Nanoseconds now);
+    void check_first_picture(pc::Machine& machine, pc::Nanoseconds now);
+    // Machine time of video frame `frame`.
+    pc::Nanoseconds frame_time(std::uint64_t frame) const;
+    // The machine time the run ends by itself (song or disc), as far as it is known yet;
+    // kNever when it does not, or is not known.
+    pc::Nanoseconds planned_end(pc::Nanoseconds now) const;
     void save_screenshot(pc::Machine& machine, pc::Nanoseconds now);
     void update_title(pc::Machine& machine);
     // Shows what a key of the window's own did on the title for a few seconds.
@@ -88,6 +115,15 @@ class FrontEnd : public pc::HostHooks {
     std::uint64_t video_frame_ = 0;
     pc::Nanoseconds video_end_ = pc::kNever;  // no frames from here on: the run is ending
     pc::Nanoseconds sound_length_ = 0;        // 0: the run does not end with the sound
+    FirstSampleTap first_sample_;
+    pc::CdDrive* disc_drive_ = nullptr;  // null: no disc rendered
+    bool disc_ends_run_ = false;
+    pc::Nanoseconds disc_end_ = pc::kNever;  // when the running play reaches the lead-out
+    pc::Nanoseconds contents_read_at_ = pc::kNever;
+    AudioInputs* held_inputs_ = nullptr;
+    // Where the video begins: 0, or with --from-first-picture the first picture (kNever
+    // until then).
+    pc::Nanoseconds video_start_ = 0;
     ProgressLine progress_;
     EffectNames title_effects_;
     std::string notice_;
@@ -97,6 +133,7 @@ class FrontEnd : public pc::HostHooks {
     pc::Nanoseconds picture_time_ = pc::kNever;
     std::uint64_t picture_changes_ = 0;
     bool exited_ = false;
+    bool record_failed_ = false;
 };
 
 }  // namespace host

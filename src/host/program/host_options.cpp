@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <filesystem>
+#include <iterator>
 #include <optional>
 
 #include "host/program/option_suggestion.h"
@@ -37,6 +38,19 @@ bool parse_snaps(const std::string& text, std::vector<SnapTime>& snaps, std::str
         snaps.push_back({item, *time});
         at = comma + 1;
     }
+    return true;
+}
+
+// "WxH": an even size from 16x16 to 7680x4320.
+bool parse_size(const std::string& text, int& width, int& height) {
+    const std::size_t x = text.find('x');
+    const auto w = parse_integer<int>(text.substr(0, x));
+    const auto h = x == std::string::npos ? std::nullopt : parse_integer<int>(text.substr(x + 1));
+    if (!w || !h || *w < 16 || *h < 16 || *w > 7680 || *h > 4320 || *w % 2 != 0 || *h % 2 != 0) {
+        return false;
+    }
+    width = *w;
+    height = *h;
     return true;
 }
 
@@ -98,6 +112,7 @@ bool parse_host_options(const std::vector<std::string>& args, HostOptions& optio
             {"help", &options.help, true},
             {"version", &options.version, true},
             {"auto-level", &options.auto_level, true},
+            {"from-first-picture", &options.from_first_picture, true},
         };
         bool known = false;
         for (const Flag& flag : flags) {
@@ -114,8 +129,9 @@ bool parse_host_options(const std::vector<std::string>& args, HostOptions& optio
             continue;
         }
         constexpr const char* kValued[] = {
-            "keys",  "quit-after", "snap",      "out",  "screens", "record", "fps", "scale",
-            "epoch", "cpu",        "vga-speed", "card", "sb",      "line",   "mic", "record-size"};
+            "keys", "quit-after", "snap",  "out",         "screens",   "record",
+            "fps",  "scale",      "epoch", "cpu",         "vga-speed", "card",
+            "sb",   "line",       "mic",   "record-size", "snap-size", "quality"};
         bool valued = name == "mouse" || name == "cd";
         for (const char* known_name : kValued) {
             valued = valued || name == known_name;
@@ -182,19 +198,27 @@ bool parse_host_options(const std::vector<std::string>& args, HostOptions& optio
                 return false;
             }
             options.record = value;
-        } else if (name == "record-size") {
-            const std::size_t x = value.find('x');
-            const auto width = parse_integer<int>(value.substr(0, x));
-            const auto height =
-                x == std::string::npos ? std::nullopt : parse_integer<int>(value.substr(x + 1));
-            if (!width || !height || *width < 16 || *height < 16 || *width > 7680 ||
-                *height > 4320 || *width % 2 != 0 || *height % 2 != 0) {
-                error = "--record-size: \"" + value +
-                        "\" is not an even size from 16x16 to 7680x4320 (e.g. 1280x960)";
+        } else if (name == "record-size" || name == "snap-size") {
+            const bool snap = name == "snap-size";
+            if (!parse_size(value, snap ? options.snap_width : options.record_width,
+                            snap ? options.snap_height : options.record_height)) {
+                error = "--" + name + ": \"" + value +
+                        "\" is not an even size from 16x16 to 7680x4320 (e.g. " +
+                        (snap ? "640x480" : "1280x960") + ")";
                 return false;
             }
-            options.record_width = *width;
-            options.record_height = *height;
+        } else if (name == "quality") {
+            bool found = false;
+            for (std::size_t i = 0; i < std::size(kVideoQualityNames); ++i) {
+                if (value == kVideoQualityNames[i]) {
+                    options.quality = static_cast<VideoQuality>(i);
+                    found = true;
+                }
+            }
+            if (!found) {
+                error = "--quality: \"" + value + "\" is not one of small, good, high";
+                return false;
+            }
         } else if (name == "fps") {
             const auto fps = parse_integer<int>(value);
             if (!fps || *fps < 1 || *fps > 240) {
@@ -291,6 +315,8 @@ std::string help_text(const std::string& program) {
            "                        release or click, e.g. 2:572,24,click\n"
            "  --quit-after=SECONDS  end the run (Esc, then keys for the closing screens)\n"
            "  --snap=T1,T2,...      PNG snapshots at those times (OUT/snap-T.png)\n"
+           "  --snap-size=WxH       size of the snapshots (default: the screen's own;\n"
+           "                        640x480 is the 4:3 picture of the window and videos)\n"
            "  --out=DIR             directory for snapshots (default .)\n"
            "  --screens=DIR         dump text screens as UTF-8 (screen-000.txt, ...)\n"
            "  --record=FILE         record a video on machine time: .mp4 (H.264, AAC),\n"
@@ -298,6 +324,9 @@ std::string help_text(const std::string& program) {
            "                        the card sampled, or .y4m (pictures only)\n"
            "  --record-size=WxH     size of the video (default 640x480; 1280x960, 1920x1440)\n"
            "  --fps=N               frame rate of the video (default 30)\n"
+           "  --quality=small|good|high   picture quality of .mp4/.mkv/.webm (default good)\n"
+           "  --from-first-picture  the video begins at the first picture (not the start-up\n"
+           "                        screen), and a song file or the disc starts there\n"
            "  --scale=N             window size N x 640x480 (default: a multiple of\n"
            "                        320x240 about 3/4 of the screen's height)\n"
            "  --fullscreen          start full screen (Alt+Enter toggles)\n"

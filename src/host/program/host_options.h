@@ -9,6 +9,7 @@
 
 #include "host/program/key_names.h"
 #include "host/program/mouse_script.h"
+#include "host/recording/encoder_module.h"
 #include "pc/machine/machine.h"
 #include "pc/sound/sound_blaster.h"
 #include "pc/sound/sound_cards.h"
@@ -27,12 +28,16 @@ struct HostOptions {
     bool quit_after_given = false;
     pc::Nanoseconds quit_after = 0;
     std::vector<SnapTime> snaps;
+    int snap_width = 0;  // --snap-size; 0: the screen's own size
+    int snap_height = 0;
     std::string out_dir = ".";
     std::string screens_dir;  // empty: no screen dumps
     std::string record;       // empty: no video
     int record_width = 640;   // --record-size
     int record_height = 480;
     int fps = 30;
+    bool from_first_picture = false;  // the video begins at the first picture, the song too
+    VideoQuality quality = VideoQuality::good;
     int scale = 0;  // 0: chosen from the desktop size
     bool fullscreen = false;
     std::int64_t epoch = -1;  // -1: host clock

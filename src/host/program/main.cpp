@@ -1,5 +1,6 @@
 // The morvane program: takes the host options, builds the virtual PC, attaches the window
 // (or the headless front end) and the sound card, and runs Morvane on it.
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -32,7 +33,8 @@ void on_quit_signal(int) {
     host::quit_signal = 1;
 }
 
-// SIGINT/SIGTERM end the run in the orderly way; a second one ends it at once.
+// SIGINT/SIGTERM/SIGHUP (a closed terminal) end the run in the orderly way, so a video is
+// finished; a second one ends it at once.
 void install_quit_signals() {
     struct sigaction action {};
     action.sa_handler = on_quit_signal;
@@ -40,6 +42,7 @@ void install_quit_signals() {
     sigemptyset(&action.sa_mask);
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGHUP, &action, nullptr);
 }
 
 // Everything after Morvane's options names the disc, unless --cd did.
@@ -173,11 +176,23 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "morvane: %s\n", error.c_str());
         return 2;
     }
+    if (options.from_first_picture) {
+        audio_inputs.hold();
+        front_end.release_at_first_picture(&audio_inputs);
+    }
     audio_inputs.connect(machine.analogue_inputs());
     machine.analogue_inputs().tap = front_end.sound_tap();
-    // A headless render of a song ends with the song.
-    if (options.headless && !options.quit_after_given && options.line.rfind("file:", 0) == 0) {
-        front_end.end_after_sound(host::sound_file_length(options.line.substr(5)));
+    // A headless render of a song ends with the song (the longer one, when both inputs play
+    // a file).
+    const bool ends_by_itself = options.headless && !options.quit_after_given;
+    if (ends_by_itself) {
+        pc::Nanoseconds song = 0;
+        for (const std::string* input : {&options.line, &options.mic}) {
+            if (input->rfind("file:", 0) == 0) {
+                song = std::max(song, host::sound_file_length(input->substr(5)));
+            }
+        }
+        front_end.end_after_sound(song);
     }
     machine.set_host(&front_end);
 
@@ -192,6 +207,13 @@ int main(int argc, char** argv) {
         drive.set_sink(&cd_audio);
         drive.insert(disc.get());
         drive.set_autoplay(options.autoplay && disc != nullptr);
+        // A render of an album starts the disc once the card listens (or at the first
+        // picture), and a headless one ends when it has played out.
+        if ((options.headless || options.from_first_picture) && options.autoplay &&
+            disc != nullptr) {
+            drive.hold_autoplay();
+            front_end.render_disc(&drive, ends_by_itself);
+        }
         machine.analogue_inputs().cd = &cd_audio;
     }
     // The card hears the CD through the automatic level too; the speakers play it as it is.

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "host/display/scanout.h"
 
@@ -26,16 +27,39 @@ inline constexpr Container kContainers[] = {
     {".webm", "webm", "libvpx-vp9", "libopus", 160'000},
 };
 
+// True when `path` ends in `extension` (lower case), letters matched in either case: a
+// name such as "CLIP.MP4" counts.
+inline bool has_extension(const std::string& path, std::string_view extension) {
+    if (path.size() <= extension.size()) {
+        return false;
+    }
+    const std::size_t start = path.size() - extension.size();
+    for (std::size_t i = 0; i < extension.size(); ++i) {
+        char c = path[start + i];
+        if (c >= 'A' && c <= 'Z') {
+            c = static_cast<char>(c - 'A' + 'a');
+        }
+        if (c != extension[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
 inline const Container* container_for(const std::string& path) {
     for (const Container& container : kContainers) {
-        const std::string extension = container.extension;
-        if (path.size() > extension.size() &&
-            path.compare(path.size() - extension.size(), extension.size(), extension) == 0) {
+        if (has_extension(path, container.extension)) {
             return &container;
         }
     }
     return nullptr;
 }
+
+// --quality: how many bits the video spends on the picture.
+enum class VideoQuality { small, good, high };
+
+// The --quality names, in the order of VideoQuality.
+inline constexpr const char* kVideoQualityNames[] = {"small", "good", "high"};
 
 // The sound of a recording, as the encoder takes it.
 class SoundFeed {
@@ -51,8 +75,8 @@ class SoundFeed {
 class EncoderBackend {
   public:
     virtual ~EncoderBackend() = default;
-    virtual bool open(const std::string& path, int width, int height, int fps, SoundFeed* sound,
-                      std::string& error) = 0;
+    virtual bool open(const std::string& path, int width, int height, int fps, VideoQuality quality,
+                      SoundFeed* sound, std::string& error) = 0;
     virtual bool write_frame(const Picture& picture) = 0;
     virtual std::uint64_t frames_written() const = 0;
     virtual bool close() = 0;
@@ -63,7 +87,7 @@ class EncoderBackend {
 // caller) or null when the module was built for another interface version.
 inline constexpr const char* kEncoderModuleFile = "morvane-video.so";
 inline constexpr const char* kEncoderModuleEntry = "morvane_create_encoder";
-inline constexpr int kEncoderInterfaceVersion = 1;
+inline constexpr int kEncoderInterfaceVersion = 2;
 using CreateEncoder = EncoderBackend* (*)(int interface_version);
 
 }  // namespace host

@@ -10,13 +10,24 @@ extern "C" {
 }
 
 #include <algorithm>
+#include <atomic>
 #include <new>
+#include <thread>
+#include <variant>
 #include <vector>
+
+#include "host/recording/job_queue.h"
 
 namespace host {
 namespace {
 
 constexpr int kSoundRate = 48000;
+// The encoder's own threads: a fixed count, so that the file does not depend on the machine.
+constexpr int kEncoderThreads = 2;
+// Pictures and sound waiting for the encoding thread.
+constexpr std::size_t kQueuedJobs = 8;
+// The coarsest picture the rate ceiling may ask for.
+constexpr int kHighestCrf = 40;
 // Sound is encoded this far behind the frames: the card may still deliver the frames just
 // before the newest picture.
 constexpr std::uint64_t kSoundLagFrames = kSoundRate / 4;
@@ -40,6 +51,40 @@ using CodecContextPtr = std::unique_ptr<AVCodecContext, CodecContextDeleter>;
 using FramePtr = std::unique_ptr<AVFrame, FrameDeleter>;
 using PacketPtr = std::unique_ptr<AVPacket, PacketDeleter>;
 
+// Encoder settings for this picture: large areas of one colour and hard edges, blocks of
+// pixels after a nearest-neighbour upscale.
+// A constant quality, capped (where `cap_bits_per_pixel` is not 0) at that many bits a
+// second for each pixel of the video: busy flames cost bits without end, and the cap keeps
+// a 1280x960 video under the rate video sites take (6.1 Mbit/s, under 150 MB in 3 minutes
+// with the sound); easy pictures stay below it. Measured side by side in
+// bench/encoder_choices.sh.
+struct QualitySettings {
+    const char* x264_preset;
+    int x264_crf;
+    const char* vp9_crf;
+    const char* vp9_cpu_used;
+    double cap_bits_per_pixel;
+};
+
+constexpr QualitySettings kQualities[] = {
+    {"superfast", 26, "40", "8", 2.5},  // small
+    {"superfast", 21, "33", "8", 5.0},  // good
+    {"veryfast", 18, "28", "7", 0.0},   // high: uncapped
+};
+
+// What the encoding thread is handed: a picture, sound, or the end.
+struct PictureJob {
+    Picture picture;
+    std::int64_t pts;
+};
+struct SoundJob {
+    std::vector<float> interleaved;  // `samples` stereo frames, silence after the real ones
+    int samples;
+    std::int64_t pts;
+};
+struct EndJob {};
+using Job = std::variant<PictureJob, SoundJob, EndJob>;
+
 }  // namespace
 
 struct FfmpegEncoder::State {
@@ -56,10 +101,25 @@ struct FfmpegEncoder::State {
     SwsContext* scaler = nullptr;
     SoundFeed* track = nullptr;
     std::uint64_t sound_frames = 0;  // track frames encoded
-    std::vector<float> interleaved;
     int fps = 30;
+    // The encoding thread and what it is handed; `failure` is its first error (read after
+    // it has ended, or through `failed`).
+    JobQueue<Job> jobs{kQueuedJobs};
+    std::thread worker;
+    std::atomic<bool> failed{false};
+    std::string failure;
+    // The rate ceiling of H.264 (bits a second; 0: none). x264's own (VBV) gives other
+    // bytes on every run when it runs threads, so the ceiling is kept here, from the sizes
+    // of the packets, which do not depend on the threads: after each second of pictures
+    // that went over it, the CRF is raised for what follows; after one well under it, it
+    // goes back a step towards the chosen CRF.
+    std::int64_t ceiling = 0;
+    int chosen_crf = 0, crf = 0;
+    std::int64_t window_bits = 0;
+    int window_packets = 0;
 
     ~State() {
+        stop_worker();
         sws_freeContext(scaler);
         if (format != nullptr) {
             if (format->pb != nullptr && !(format->oformat->flags & AVFMT_NOFILE)) {
@@ -67,6 +127,115 @@ struct FfmpegEncoder::State {
             }
             avformat_free_context(format);
         }
+    }
+
+    void stop_worker() {
+        if (worker.joinable()) {
+            jobs.push(EndJob{});
+            worker.join();
+        }
+    }
+
+    void fail(const std::string& reason) {
+        if (!failed) {
+            failure = reason;
+            failed = true;
+        }
+    }
+
+    // The encoding thread: encodes and writes what it is handed, in order, until the end.
+    void run_jobs() {
+        for (;;) {
+            Job job = jobs.pop();
+            if (std::holds_alternative<EndJob>(job)) {
+                return;
+            }
+            if (failed) {
+                continue;  // drained, so that the producer never waits on a full queue
+            }
+            if (auto* picture_job = std::get_if<PictureJob>(&job)) {
+                encode_picture(picture_job->picture, picture_job->pts);
+            } else {
+                encode_sound(std::get<SoundJob>(job));
+            }
+        }
+    }
+
+    void encode_picture(const Picture& source, std::int64_t pts) {
+        AVFrame* frame = picture.get();
+        scaler = sws_getCachedContext(scaler, source.width, source.height, AV_PIX_FMT_RGB24,
+                                      frame->width, frame->height, AV_PIX_FMT_YUV420P,
+                                      SWS_POINT | SWS_BITEXACT, nullptr, nullptr, nullptr);
+        if (scaler == nullptr) {
+            fail("cannot scale the picture");
+            return;
+        }
+        // Full-range RGB to limited-range BT.709, as the stream is tagged.
+        sws_setColorspaceDetails(scaler, sws_getCoefficients(SWS_CS_ITU709), 1,
+                                 sws_getCoefficients(SWS_CS_ITU709), 0, 0, 1 << 16, 1 << 16);
+        if (av_frame_make_writable(frame) < 0) {
+            fail("out of memory");
+            return;
+        }
+        const std::uint8_t* rows[1] = {source.rgb.data()};
+        const int stride[1] = {source.width * 3};
+        sws_scale(scaler, rows, stride, 0, source.height, frame->data, frame->linesize);
+        frame->pts = pts;
+        const int result = encode(video.get(), video_stream, frame);
+        if (result < 0) {
+            fail(path + ": " + av_error_text(result));
+        }
+    }
+
+    void encode_sound(const SoundJob& job) {
+        AVCodecContext* codec = audio.get();
+        AVFrame* frame = sound.get();
+        av_frame_unref(frame);
+        frame->format = codec->sample_fmt;
+        frame->sample_rate = codec->sample_rate;
+        frame->nb_samples = job.samples;
+        av_channel_layout_copy(&frame->ch_layout, &codec->ch_layout);
+        if (av_frame_get_buffer(frame, 0) < 0) {
+            fail("out of memory");
+            return;
+        }
+        if (codec->sample_fmt == AV_SAMPLE_FMT_FLTP) {
+            auto* left = reinterpret_cast<float*>(frame->data[0]);
+            auto* right = reinterpret_cast<float*>(frame->data[1]);
+            for (int i = 0; i < job.samples; ++i) {
+                left[i] = job.interleaved[2 * static_cast<std::size_t>(i)];
+                right[i] = job.interleaved[2 * static_cast<std::size_t>(i) + 1];
+            }
+        } else {
+            std::copy(job.interleaved.begin(), job.interleaved.end(),
+                      reinterpret_cast<float*>(frame->data[0]));
+        }
+        frame->pts = job.pts;
+        const int result = encode(codec, audio_stream, frame);
+        if (result < 0) {
+            fail(path + ": " + av_error_text(result));
+        }
+    }
+
+    void note_video_packet(int bytes) {
+        if (ceiling == 0) {
+            return;
+        }
+        window_bits += std::int64_t{bytes} * 8;
+        if (++window_packets < fps) {
+            return;
+        }
+        // CRF + 6 halves the rate: steps by how far the second went over.
+        const std::int64_t percent = window_bits * 100 / ceiling;
+        const int step = percent >= 400 ? 12 : percent >= 200 ? 6 : percent >= 141 ? 3 : 1;
+        if (percent > 100) {
+            crf = std::min(kHighestCrf, crf + step);
+        } else if (percent < 50 && crf > chosen_crf) {
+            crf -= 1;
+        }
+        av_opt_set_double(video->priv_data, "crf", crf, 0);
+        window_bits = 0;
+        window_packets = 0;
     }
 
     // Sends `frame` (null: end of stream) and writes every packet the encoder gives back.
@@ -79,6 +248,9 @@ struct FfmpegEncoder::State {
             }
             if (result < 0) {
                 break;
+            }
+            if (codec == video.get()) {
+                note_video_packet(packet->size);
             }
             av_packet_rescale_ts(packet.get(), codec->time_base, stream->time_base);
             packet->stream_index = stream->index;
@@ -94,8 +266,8 @@ FfmpegEncoder::~FfmpegEncoder() {
     close();
 }
 
-bool FfmpegEncoder::open(const std::string& path, int width, int height, int fps, SoundFeed* sound,
-                         std::string& error) {
+bool FfmpegEncoder::open(const std::string& path, int width, int height, int fps,
+                         VideoQuality quality, SoundFeed* sound, std::string& error) {
     close();
     av_log_set_level(AV_LOG_ERROR);  // the libraries' own chatter stays off the terminal
     const Container* container = container_for(path);
@@ -138,21 +310,26 @@ bool FfmpegEncoder::open(const std::string& path, int width, int height, int fps
     video->colorspace = AVCOL_SPC_BT709;
     video->color_primaries = AVCOL_PRI_BT709;
     video->color_trc = AVCOL_TRC_BT709;
-    video->thread_count = 1;
+    video->thread_count = kEncoderThreads;
     video->flags |= AV_CODEC_FLAG_BITEXACT;
     if (global_header) {
         video->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     }
+    const QualitySettings& settings = kQualities[static_cast<int>(quality)];
+    const auto cap = static_cast<std::int64_t>(settings.cap_bits_per_pixel * width * height);
     AVDictionary* video_options = nullptr;
     if (video_codec->id == AV_CODEC_ID_H264) {
-        av_dict_set(&video_options, "preset", "veryfast", 0);
-        av_dict_set(&video_options, "crf", "18", 0);
+        av_dict_set(&video_options, "preset", settings.x264_preset, 0);
+        av_dict_set_int(&video_options, "crf", settings.x264_crf, 0);
+        state->ceiling = cap;
+        state->chosen_crf = state->crf = settings.x264_crf;
     } else {
-        av_dict_set(&video_options, "deadline", "good", 0);
-        av_dict_set(&video_options, "cpu-used", "5", 0);
-        av_dict_set(&video_options, "crf", "30", 0);
-        av_dict_set(&video_options, "row-mt", "0", 0);
-        video->bit_rate = 0;
+        av_dict_set(&video_options, "deadline", "realtime", 0);
+        av_dict_set(&video_options, "cpu-used", settings.vp9_cpu_used, 0);
+        av_dict_set(&video_options, "crf", settings.vp9_crf, 0);
+        av_dict_set(&video_options, "row-mt", "1", 0);
+        av_dict_set(&video_options, "tile-columns", "1", 0);
+        video->bit_rate = cap;  // with a CRF: constrained quality, the rate as a ceiling
     }
     int result = avcodec_open2(video, video_codec, &video_options);
     av_dict_free(&video_options);
@@ -202,7 +379,14 @@ bool FfmpegEncoder::open(const std::string& path, int width, int height, int fps
         if (global_header) {
             audio->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
         }
-        result = avcodec_open2(audio, audio_codec, nullptr);
+        // FFmpeg's AAC encoder spends a sixth of a render's CPU with its default search;
+        // the fast one is made for this.
+        AVDictionary* audio_options = nullptr;
+        if (audio_codec->id == AV_CODEC_ID_AAC) {
+            av_dict_set(&audio_options, "aac_coder", "fast", 0);
+        }
+        result = avcodec_open2(audio, audio_codec, &audio_options);
+        av_dict_free(&audio_options);
         if (result < 0) {
             error = std::string("cannot start the ") + container->audio_codec +
                     " encoder: " + av_error_text(result);
@@ -238,6 +422,7 @@ bool FfmpegEncoder::open(const std::string& path, int width, int height, int fps
         return false;
     }
     state->header_written = true;
+    state->worker = std::thread([raw = state.get()] { raw->run_jobs(); });
     state_ = std::move(state);
     frames_ = 0;
     error_.clear();
@@ -249,35 +434,17 @@ bool FfmpegEncoder::write_frame(const Picture& picture) {
         return false;
     }
     State& state = *state_;
-    AVFrame* frame = state.picture.get();
     if (picture.width <= 0 || picture.height <= 0 ||
         picture.rgb.size() < static_cast<std::size_t>(picture.width) * picture.height * 3) {
         error_ = "empty picture";
         return false;
     }
-    state.scaler = sws_getCachedContext(
-        state.scaler, picture.width, picture.height, AV_PIX_FMT_RGB24, frame->width, frame->height,
-        AV_PIX_FMT_YUV420P, SWS_POINT | SWS_BITEXACT, nullptr, nullptr, nullptr);
-    if (state.scaler == nullptr) {
-        error_ = "cannot scale the picture";
+    if (state.failed) {
+        error_ = state.failure;
         return false;
     }
-    // Full-range RGB to limited-range BT.709, as the stream is tagged.
-    sws_setColorspaceDetails(state.scaler, sws_getCoefficients(SWS_CS_ITU709), 1,
-                             sws_getCoefficients(SWS_CS_ITU709), 0, 0, 1 << 16, 1 << 16);
-    if (av_frame_make_writable(frame) < 0) {
-        error_ = "out of memory";
-        return false;
-    }
-    const std::uint8_t* source[1] = {picture.rgb.data()};
-    const int source_stride[1] = {picture.width * 3};
-    sws_scale(state.scaler, source, source_stride, 0, picture.height, frame->data, frame->linesize);
-    frame->pts = static_cast<std::int64_t>(frames_);
-    const int result = state.encode(state.video.get(), state.video_stream, frame);
-    if (result < 0) {
-        error_ = state.path + ": " + av_error_text(result);
-        return false;
-    }
+    // Encoded beside the rendering of the next pictures.
+    state.jobs.push(PictureJob{picture, static_cast<std::int64_t>(frames_)});
     ++frames_;
     const std::uint64_t shown = frames_ * kSoundRate / static_cast<std::uint64_t>(state.fps);
     return shown <= kSoundLagFrames || encode_sound_until(shown - kSoundLagFrames, false);
@@ -301,36 +468,11 @@ bool FfmpegEncoder::encode_sound_until(std::uint64_t track_frame, bool final) {
         if (count < frame_size && !small_last) {
             count = frame_size;  // padded with silence
         }
-        AVFrame* frame = state.sound.get();
-        av_frame_unref(frame);
-        frame->format = audio->sample_fmt;
-        frame->sample_rate = audio->sample_rate;
-        frame->nb_samples = static_cast<int>(count);
-        av_channel_layout_copy(&frame->ch_layout, &audio->ch_layout);
-        if (av_frame_get_buffer(frame, 0) < 0) {
-            error_ = "out of memory";
-            return false;
-        }
-        state.interleaved.assign(count * 2, 0.0f);
-        state.track->take(state.interleaved.data(), static_cast<std::size_t>(real));
-        if (audio->sample_fmt == AV_SAMPLE_FMT_FLTP) {
-            auto* left = reinterpret_cast<float*>(frame->data[0]);
-            auto* right = reinterpret_cast<float*>(frame->data[1]);
-            for (std::uint64_t i = 0; i < count; ++i) {
-                left[i] = state.interleaved[2 * i];
-                right[i] = state.interleaved[2 * i + 1];
-            }
-        } else {
-            std::copy(state.interleaved.begin(), state.interleaved.end(),
-                      reinterpret_cast<float*>(frame->data[0]));
-        }
-        frame->pts = static_cast<std::int64_t>(state.sound_frames);
+        SoundJob job{std::vector<float>(count * 2, 0.0f), static_cast<int>(count),
+                     static_cast<std::int64_t>(state.sound_frames)};
+        state.track->take(job.interleaved.data(), static_cast<std::size_t>(real));
         state.sound_frames += real;
-        const int result = state.encode(audio, state.audio_stream, frame);
-        if (result < 0) {
-            error_ = state.path + ": " + av_error_text(result);
-            return false;
-        }
+        state.jobs.push(std::move(job));
     }
     return true;
 }
@@ -346,6 +488,11 @@ bool FfmpegEncoder::close() {
     }
     if (ok) {
         ok = encode_sound_until(frames_ * kSoundRate / static_cast<std::uint64_t>(state.fps), true);
+    }
+    state.stop_worker();
+    if (state.failed && ok) {
+        error_ = state.failure;
+        ok = false;
     }
     for (AVCodecContext* codec : {state.video.get(), state.audio.get()}) {
         if (codec != nullptr && ok) {

@@ -1,7 +1,8 @@
 // The video encoder module: H.264 and AAC in .mp4, H.264 and Opus in .mkv, VP9 and Opus in
 // .webm, through FFmpeg's libraries. Pictures are scaled nearest-neighbour so the pixels stay
-// crisp. Encoders run single-threaded with bit-exact settings: the same input gives the same
-// file.
+// crisp. Pictures and sound are encoded on a thread of their own, beside the rendering, by
+// encoders with a fixed thread count and bit-exact settings: the same input gives the same
+// file on any machine.
 #pragma once
 
 #include <cstdint>
@@ -19,8 +20,8 @@ class FfmpegEncoder : public EncoderBackend {
     FfmpegEncoder(const FfmpegEncoder&) = delete;
     FfmpegEncoder& operator=(const FfmpegEncoder&) = delete;
 
-    bool open(const std::string& path, int width, int height, int fps, SoundFeed* sound,
-              std::string& error) override;
+    bool open(const std::string& path, int width, int height, int fps, VideoQuality quality,
+              SoundFeed* sound, std::string& error) override;
     bool write_frame(const Picture& picture) override;
     std::uint64_t frames_written() const override { return frames_; }
     bool close() override;

@@ -2,28 +2,28 @@
 
 #include "host/sound/audio_file.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace host {
 namespace {
 
 constexpr std::uint32_t kTrackRate = 48000;
 
-bool ends_with(const std::string& text, const std::string& end) {
-    return text.size() > end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
-}
-
 }  // namespace
 
 bool is_recordable_path(const std::string& path) {
-    return ends_with(path, ".y4m") || is_encoded_video_path(path);
+    return has_extension(path, ".y4m") || is_encoded_video_path(path);
 }
 
 pc::Nanoseconds sound_file_length(const std::string& path) {
     return audio_file_nanoseconds(path);
 }
 
-bool Recording::open(const std::string& path, int width, int height, int fps, std::string& error) {
+bool Recording::open(const std::string& path, int width, int height, int fps, VideoQuality quality,
+                     std::string& error) {
     close();
-    encoded_ = !ends_with(path, ".y4m");
+    encoded_ = !has_extension(path, ".y4m");
     if (!encoded_) {
         return y4m_.open(path, width, height, fps, error);
     }
@@ -32,7 +32,22 @@ bool Recording::open(const std::string& path, int width, int height, int fps, st
         return false;
     }
     track_ = std::make_unique<SoundTrack>(kTrackRate);
-    return encoder_.open(path, width, height, fps, track_.get(), error);
+    return encoder_.open(path, width, height, fps, quality, track_.get(), error);
+}
+
+void Recording::start_at(pc::Nanoseconds time) {
+    if (!track_) {
+        return;
+    }
+    const auto frames = static_cast<std::uint64_t>(time / pc::kSecond * kTrackRate +
+                                                   time % pc::kSecond * kTrackRate / pc::kSecond);
+    std::vector<float> discarded;
+    while (track_->position() < frames) {
+        const auto count =
+            static_cast<std::size_t>(std::min<std::uint64_t>(frames - track_->position(), 4096));
+        discarded.resize(count * 2);
+        track_->take(discarded.data(), count);
+    }
 }
 
 bool Recording::write_frame(const Picture& picture) {

@@ -21,13 +21,18 @@ pc::Nanoseconds sound_file_length(const std::string& path);
 
 class Recording {
   public:
-    bool open(const std::string& path, int width, int height, int fps, std::string& error);
+    // `quality` applies to compressed videos.
+    bool open(const std::string& path, int width, int height, int fps, VideoQuality quality,
+              std::string& error);
     bool is_open() const { return y4m_.is_open() || encoder_.is_open(); }
     // Where the sound card hands what it sampled; null when the video has no sound.
     pc::SampleTap* sound_tap() { return encoder_.is_open() ? track_.get() : nullptr; }
     const SoundTrack* sound_track() const { return track_.get(); }
     // A compressed video with sound (not .y4m).
     bool is_encoded() const { return encoded_; }
+    // The sound before machine time `time` is left out: the video begins there (call before
+    // the first frame).
+    void start_at(pc::Nanoseconds time);
     bool write_frame(const Picture& picture);
     std::uint64_t frames_written() const;
     bool close();

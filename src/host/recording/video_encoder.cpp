@@ -69,8 +69,8 @@ VideoEncoder::~VideoEncoder() {
     close();
 }
 
-bool VideoEncoder::open(const std::string& path, int width, int height, int fps, SoundFeed* sound,
-                        std::string& error) {
+bool VideoEncoder::open(const std::string& path, int width, int height, int fps,
+                        VideoQuality quality, SoundFeed* sound, std::string& error) {
     close();
     if (backend_ == nullptr) {
         const CreateEncoder create = load_module(error);
@@ -83,7 +83,7 @@ bool VideoEncoder::open(const std::string& path, int width, int height, int fps,
             return false;
         }
     }
-    open_ = backend_->open(path, width, height, fps, sound, error);
+    open_ = backend_->open(path, width, height, fps, quality, sound, error);
     return open_;
 }
 

@@ -8,8 +8,8 @@
 #include <memory>
 #include <string>
 
-#include "host/recording/encoder_module.h"
 #include "host/display/scanout.h"
+#include "host/recording/encoder_module.h"
 
 namespace host {
 
@@ -25,8 +25,8 @@ class VideoEncoder {
 
     // `sound` (not owned, may be null for a silent video) must outlive the encoder. Fails
     // with a message naming the module when it cannot be loaded.
-    bool open(const std::string& path, int width, int height, int fps, SoundFeed* sound,
-              std::string& error);
+    bool open(const std::string& path, int width, int height, int fps, VideoQuality quality,
+              SoundFeed* sound, std::string& error);
     bool is_open() const { return open_; }
     // Encodes one frame (stretched to the video size), then the sound that lies well
     // before it.

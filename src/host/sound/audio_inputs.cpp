@@ -110,6 +110,33 @@ bool AudioInputs::open(const HostOptions& options, const pc::Clock* clock, std::
     return true;
 }
 
+void AudioInputs::hold() {
+    const auto wrap = [](std::unique_ptr<pc::AnalogueSource>& source, HeldSource*& held) {
+        if (source) {
+            auto wrapper = std::make_unique<HeldSource>(std::move(source));
+            held = wrapper.get();
+            source = std::move(wrapper);
+        }
+    };
+    wrap(line_, held_line_);
+    wrap(mic_, held_mic_);
+    // The automatic level hears the held input, not the source under it.
+    if (line_level_) {
+        line_level_ = std::make_unique<AutoLevelSource>(*line_);
+    }
+    if (mic_level_) {
+        mic_level_ = std::make_unique<AutoLevelSource>(*mic_);
+    }
+}
+
+void AudioInputs::release_hold() {
+    for (HeldSource* held : {held_line_, held_mic_}) {
+        if (held != nullptr) {
+            held->release();
+        }
+    }
+}
+
 void AudioInputs::connect(pc::AnalogueInputs& inputs) const {
     inputs.line = line_level_ ? line_level_.get() : line_.get();
     inputs.mic = mic_level_ ? mic_level_.get() : mic_.get();

@@ -6,6 +6,7 @@
 
 #include "host/program/host_options.h"
 #include "host/sound/auto_level.h"
+#include "host/sound/held_source.h"
 #include "pc/sound/analogue.h"
 
 namespace pc {
@@ -26,12 +27,17 @@ class AudioInputs {
     // With --auto-level both are heard through an automatic level.
     bool open(const HostOptions& options, const pc::Clock* clock, std::string& error);
     void connect(pc::AnalogueInputs& inputs) const;
+    // Holds both inputs silent until release_hold() (call before connect).
+    void hold();
+    void release_hold();
 
   private:
     std::unique_ptr<pc::AnalogueSource> line_;
     std::unique_ptr<pc::AnalogueSource> mic_;
     std::unique_ptr<AutoLevelSource> line_level_;  // null: the input as it is
     std::unique_ptr<AutoLevelSource> mic_level_;
+    HeldSource* held_line_ = nullptr;
+    HeldSource* held_mic_ = nullptr;
 };
 
 // --list-audio: prints the capture devices; false when audio is unavailable.

@@ -49,8 +49,15 @@ void CdDrive::load() {
     }
 }
 
+void CdDrive::release_autoplay() {
+    autoplay_held_ = false;
+    if (contents_read_)
+        table_of_contents_read();
+}
+
 void CdDrive::table_of_contents_read() {
-    if (!autoplay_ || autoplayed_ || !has_disc())
+    contents_read_ = true;
+    if (!autoplay_ || autoplayed_ || autoplay_held_ || !has_disc())
         return;
     autoplayed_ = true;
     catch_up();
@@ -134,6 +141,12 @@ Nanoseconds CdDrive::next_event() const {
     const std::uint64_t last = rendered_ + (end_ - head_);
     return last / kCdSampleRate * kSecond +
            (last % kCdSampleRate * kSecond + kCdSampleRate - 1) / kCdSampleRate;
+}
+
+Nanoseconds CdDrive::lead_out_time() const {
+    if (!has_disc() || end_ != std::uint64_t{disc_->lead_out()} * kCdSamplesPerSector)
+        return kNever;
+    return next_event();
 }
 
 // Moves the output stream on by `frames`: the play's audio while it runs, then silence.

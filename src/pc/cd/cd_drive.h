@@ -42,6 +42,13 @@ class CdDrive : public TimedDevice {
     // first read, as a player does when a disc is put in. Once per run.
     void set_autoplay(bool on) { autoplay_ = on; }
     void table_of_contents_read();
+    // Holds the autoplay back until release_autoplay() (a render whose sound card does not
+    // listen yet when the table of contents is read would lose the first track's start).
+    void hold_autoplay() { autoplay_held_ = true; }
+    void release_autoplay();
+    bool autoplay_held() const { return autoplay_held_; }
+    // Morvane has read the table of contents since the disc went in.
+    bool contents_read() const { return contents_read_; }
 
     void set_sink(CdAudioSink* sink) { sink_ = sink; }
 
@@ -64,6 +71,10 @@ class CdDrive : public TimedDevice {
     std::uint32_t resume_start();
     std::uint32_t play_end() const { return end_sector_; }
 
+    // The machine time at which the running play reaches the disc's lead-out (the disc has
+    // played out), or kNever when no running play goes that far.
+    Nanoseconds lead_out_time() const;
+
     void advance_to(Nanoseconds now) override;
     Nanoseconds next_event() const override;
 
@@ -77,6 +88,8 @@ class CdDrive : public TimedDevice {
     bool loaded_ = false;
     bool autoplay_ = false;
     bool autoplayed_ = false;
+    bool autoplay_held_ = false;
+    bool contents_read_ = false;
     CdAudioSink* sink_ = nullptr;
 
     Audio audio_ = Audio::idle;

@@ -5,14 +5,14 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "pc/dos/dos.h"
+#include "pc/dos/physical_memory.h"
+#include "pc/input/keyboard.h"
+#include "pc/input/mouse.h"
 #include "pc/machine/bios.h"
 #include "pc/machine/clock.h"
 #include "pc/machine/cpu_flags.h"
-#include "pc/dos/dos.h"
 #include "pc/machine/interrupt_table.h"
-#include "pc/input/keyboard.h"
-#include "pc/input/mouse.h"
-#include "pc/dos/physical_memory.h"
 #include "pc/machine/pic.h"
 #include "pc/machine/pit.h"
 #include "pc/machine/port_bus.h"
@@ -333,7 +333,7 @@ void Machine::exit(int code) {
         function();
     }
     if (host_)
-        host_->program_exit(*this, code);
+        code = host_->program_exit(*this, code);
     if (config_.exit_throws)
         throw ProgramExit{code};
     std::fflush(nullptr);

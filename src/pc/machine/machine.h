@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "pc/sound/analogue.h"
 #include "pc/machine/types.h"
+#include "pc/sound/analogue.h"
 
 namespace pc {
 
@@ -49,8 +49,9 @@ class HostHooks {
     // of virtual time without a scripted key, type Enter.
     virtual void key_wait(Machine& /*machine*/) {}
     // The program is ending with `code` (after the exit list ran): print the final text
-    // screen, close the video file.
-    virtual void program_exit(Machine& /*machine*/, int /*code*/) {}
+    // screen, close the video file. Returns the process's exit code (a host whose own
+    // output failed may replace a 0).
+    virtual int program_exit(Machine& /*machine*/, int code) { return code; }
 };
 
 // Thrown by Machine::exit when the machine was built with exit_throws (tests only), so a

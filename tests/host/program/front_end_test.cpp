@@ -142,6 +142,30 @@ TEST_F(FrontEndTest, SnapshotsAreNamedAfterTheirTimes) {
     EXPECT_FALSE(std::filesystem::exists(dir_.path() / "out" / "snap-2.png"));
 }
 
+TEST_F(FrontEndTest, SnapshotsTakeTheSizeAskedFor) {
+    // A PNG's width and height stand big-endian at bytes 16 and 20.
+    const auto size_of = [](const std::string& png) {
+        const auto word = [&png](std::size_t at) {
+            return (std::uint32_t{static_cast<std::uint8_t>(png[at])} << 24) |
+                   (std::uint32_t{static_cast<std::uint8_t>(png[at + 1])} << 16) |
+                   (std::uint32_t{static_cast<std::uint8_t>(png[at + 2])} << 8) |
+                   std::uint32_t{static_cast<std::uint8_t>(png[at + 3])};
+        };
+        return png.size() < 24 ? std::pair<std::uint32_t, std::uint32_t>{0, 0}
+                               : std::pair{word(16), word(20)};
+    };
+    host::HostOptions options;
+    options.out_dir = dir_.path().string();
+    options.snaps = {{"0.1", 100 * pc::kMillisecond}};
+    options.snap_width = 640;
+    options.snap_height = 480;
+    start(options);
+    machine().vga().set_mode(0x13);
+    run_until(200 * pc::kMillisecond);
+    EXPECT_EQ(size_of(slurp(dir_.path() / "snap-0.1.png")),
+              (std::pair<std::uint32_t, std::uint32_t>{640, 480}));
+}
+
 TEST(PictureBox, IntegerMultiplesOf320x240WhereTheyFit) {
     const struct {
         int w, h;

@@ -159,6 +159,10 @@ TEST(HostOptions, BadValuesAreRefusedWithAMessage) {
         {"morvane", "--record-size=640"},
         {"morvane", "--record-size=8x8"},
         {"morvane", "--record-size=640x480x2"},
+        {"morvane", "--snap-size=641x480"},
+        {"morvane", "--quality=best"},
+        {"morvane", "--quality=18"},
+        {"morvane", "--from-first-picture=yes"},
     };
     for (const Args& args : bad) {
         const Parsed p = parse(args);
@@ -207,6 +211,20 @@ TEST(HostOptions, VideoFileAndSize) {
     ASSERT_TRUE(p.ok) << p.error;
     EXPECT_EQ(p.options.record_width, 640);
     EXPECT_EQ(p.options.record_height, 480);
+    EXPECT_EQ(p.options.quality, host::VideoQuality::good);
+    EXPECT_FALSE(p.options.from_first_picture);
+    EXPECT_EQ(p.options.snap_width, 0);
+    // Extensions in any case; the other settings of a render.
+    for (const char* name : {"CLIP.MP4", "Clip.Mkv", "a.WebM", "frames.Y4M"}) {
+        EXPECT_TRUE(parse({"morvane", std::string("--record=") + name}).ok) << name;
+    }
+    p = parse({"morvane", "--quality=small", "--from-first-picture", "--snap-size=640x480"});
+    ASSERT_TRUE(p.ok) << p.error;
+    EXPECT_EQ(p.options.quality, host::VideoQuality::small);
+    EXPECT_TRUE(p.options.from_first_picture);
+    EXPECT_EQ(p.options.snap_width, 640);
+    EXPECT_EQ(p.options.snap_height, 480);
+    EXPECT_EQ(parse({"morvane", "--quality=high"}).options.quality, host::VideoQuality::high);
 }
 
 TEST(HostOptions, HelpListsMorvaneAndHostOptions) {

@@ -6,8 +6,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
+#include "host/program/host_options.h"
+#include "host/sound/audio_inputs.h"
 #include "support/tone_file.h"
 
 namespace {
@@ -88,3 +91,25 @@ TEST(AutoLevel, SilenceAndBrokenSamples) {
 }
 
 }  // namespace
+
+// A render from the first picture holds its inputs silent until then; with the automatic
+// level the card must hear the held input, not the source under it.
+TEST(AutoLevelInputs, AHeldInputStaysSilentThroughTheLevel) {
+    host::HostOptions options;
+    options.headless = true;
+    options.line = "tone:440";
+    options.auto_level = true;
+    host::AudioInputs inputs;
+    std::string error;
+    ASSERT_TRUE(inputs.open(options, nullptr, error)) << error;
+    inputs.hold();
+    pc::AnalogueInputs card;
+    inputs.connect(card);
+    ASSERT_NE(card.line, nullptr);
+    std::vector<float> heard(2 * 4410, 1.0f);
+    card.line->read(heard.data(), heard.size() / 2, kRate);
+    EXPECT_TRUE(std::all_of(heard.begin(), heard.end(), [](float s) { return s == 0.0f; }));
+    inputs.release_hold();
+    card.line->read(heard.data(), heard.size() / 2, kRate);
+    EXPECT_TRUE(std::any_of(heard.begin(), heard.end(), [](float s) { return s != 0.0f; }));
+}

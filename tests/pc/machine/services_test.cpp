@@ -4,8 +4,8 @@
 
 #include <cstring>
 
-#include "pc/machine/interrupt_table.h"
 #include "pc/input/mouse.h"
+#include "pc/machine/interrupt_table.h"
 #include "pc/machine/pit.h"
 #include "pc/video/vga.h"
 #include "support/pc_fixture.h"
@@ -131,9 +131,10 @@ void second_registered() {
 
 class ExitHost : public pc::HostHooks {
   public:
-    void program_exit(pc::Machine&, int code) override {
+    int program_exit(pc::Machine&, int code) override {
         exit_code = code;
         list_done_before = exit_order.size();
+        return code;
     }
     int exit_code = -1;
     std::size_t list_done_before = 0;
