@@ -64,12 +64,13 @@ bool PageHost::draw(pc::Machine& machine) {
     return true;
 }
 
-void PageHost::program_exit(pc::Machine& machine, int code) {
+int PageHost::program_exit(pc::Machine& machine, int code) {
     std::string text;
     if (machine.vga().mode() == pc::Vga::Mode::text) {
         text = host::text_screen_non_blank_rows(std::as_const(machine.vga()).video_memory());
     }
     EM_ASM({ Module.programEnded($0, UTF8ToString($1)); }, code, text.c_str());
+    return code;
 }
 
 }  // namespace web

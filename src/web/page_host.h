@@ -20,7 +20,7 @@ class PageHost : public pc::HostHooks {
     // kShortestPress of the program's running time after it went down is let go then, so
     // a quick tap is never lost between two of Morvane's looks at the mouse.
     void set_mouse_buttons(pc::Machine& machine, std::uint16_t buttons);
-    void program_exit(pc::Machine& machine, int code) override;
+    int program_exit(pc::Machine& machine, int code) override;
 
     // Draws the scan-out as RGBA bytes if it changed since the last call (or the text
     // blinked); true when there is a new picture.
