@@ -186,13 +186,7 @@ int main(int argc, char** argv) {
     // a file).
     const bool ends_by_itself = options.headless && !options.quit_after_given;
     if (ends_by_itself) {
-        pc::Nanoseconds song = 0;
-        for (const std::string* input : {&options.line, &options.mic}) {
-            if (input->rfind("file:", 0) == 0) {
-                song = std::max(song, host::sound_file_length(input->substr(5)));
-            }
-        }
-        front_end.end_after_sound(song);
+        front_end.end_after_sound(audio_inputs.song_length());
     }
     machine.set_host(&front_end);
 

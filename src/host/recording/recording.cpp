@@ -1,7 +1,5 @@
 #include "host/recording/recording.h"
 
-#include "host/sound/audio_file.h"
-
 #include <algorithm>
 #include <vector>
 
@@ -14,10 +12,6 @@ constexpr std::uint32_t kTrackRate = 48000;
 
 bool is_recordable_path(const std::string& path) {
     return has_extension(path, ".y4m") || is_encoded_video_path(path);
-}
-
-pc::Nanoseconds sound_file_length(const std::string& path) {
-    return audio_file_nanoseconds(path);
 }
 
 bool Recording::open(const std::string& path, int width, int height, int fps, VideoQuality quality,

@@ -15,9 +15,6 @@ namespace host {
 
 // True when `path` ends in an extension --record writes.
 bool is_recordable_path(const std::string& path);
-// The playing time of the audio file at `path` (its true length, counted by decoding when
-// its header does not state it plausibly); 0 when it cannot be read.
-pc::Nanoseconds sound_file_length(const std::string& path);
 
 class Recording {
   public:

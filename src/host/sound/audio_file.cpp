@@ -231,12 +231,16 @@ std::int64_t audio_file_nanoseconds(const std::string& path) {
     std::string error;
     AudioFile::Failure failure;
     const std::unique_ptr<AudioFile> file = AudioFile::open(path, {}, error, failure);
-    if (file == nullptr || file->frames() == 0)
+    return file == nullptr ? 0 : audio_file_nanoseconds(*file);
+}
+
+std::int64_t audio_file_nanoseconds(const AudioFile& file) {
+    if (file.frames() == 0)
         return 0;
     constexpr std::uint64_t kSecond = 1'000'000'000;
-    const std::uint64_t seconds = file->frames() / file->rate();
-    const std::uint64_t rest = file->frames() % file->rate();
-    return static_cast<std::int64_t>(seconds * kSecond + rest * kSecond / file->rate());
+    const std::uint64_t seconds = file.frames() / file.rate();
+    const std::uint64_t rest = file.frames() % file.rate();
+    return static_cast<std::int64_t>(seconds * kSecond + rest * kSecond / file.rate());
 }
 
 }  // namespace host

@@ -67,5 +67,6 @@ class AudioFile {
 
 // The length of a sound file in nanoseconds (0 when it cannot be used).
 std::int64_t audio_file_nanoseconds(const std::string& path);
+std::int64_t audio_file_nanoseconds(const AudioFile& file);
 
 }  // namespace host

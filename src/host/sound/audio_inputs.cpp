@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -14,8 +15,12 @@
 namespace host {
 
 std::unique_ptr<pc::AnalogueSource> make_audio_source(const std::string& spec, bool live,
-                                                      const pc::Clock* clock, std::string& error) {
+                                                      const pc::Clock* clock, std::string& error,
+                                                      pc::Nanoseconds* length) {
     error.clear();
+    if (length != nullptr) {
+        *length = 0;
+    }
     if (spec == "silence") {
         return nullptr;
     }
@@ -39,6 +44,9 @@ std::unique_ptr<pc::AnalogueSource> make_audio_source(const std::string& spec, b
                 error.pop_back();
             }
             error += "; give a sound file such as WAV, FLAC, Ogg, MP3 or a tracker module";
+        }
+        if (source && length != nullptr) {
+            *length = source->length();
         }
         return source;
     }
@@ -93,16 +101,18 @@ bool AudioInputs::open(const HostOptions& options, const pc::Clock* clock, std::
             return false;
         }
     }
-    line_ = make_audio_source(line, live, clock, error);
+    pc::Nanoseconds line_length = 0, mic_length = 0;
+    line_ = make_audio_source(line, live, clock, error, &line_length);
     if (!error.empty()) {
         error = "--line: " + error;
         return false;
     }
-    mic_ = make_audio_source(mic, live, clock, error);
+    mic_ = make_audio_source(mic, live, clock, error, &mic_length);
     if (!error.empty()) {
         error = "--mic: " + error;
         return false;
     }
+    song_length_ = std::max(line_length, mic_length);
     if (options.auto_level) {
         line_level_ = line_ ? std::make_unique<AutoLevelSource>(*line_) : nullptr;
         mic_level_ = mic_ ? std::make_unique<AutoLevelSource>(*mic_) : nullptr;

@@ -17,8 +17,10 @@ namespace host {
 
 // Builds one input from SPEC (file:PATH, tone:HZ, demo, silence, device:NAME, default, monitor).
 // `live` allows capture devices. Null with an empty error means silence.
+// `length`, when given, receives a file's playing time (0 for other sources).
 std::unique_ptr<pc::AnalogueSource> make_audio_source(const std::string& spec, bool live,
-                                                      const pc::Clock* clock, std::string& error);
+                                                      const pc::Clock* clock, std::string& error,
+                                                      pc::Nanoseconds* length = nullptr);
 
 class AudioInputs {
   public:
@@ -30,6 +32,8 @@ class AudioInputs {
     // Holds both inputs silent until release_hold() (call before connect).
     void hold();
     void release_hold();
+    // The playing time of the longer file input (0 when neither plays a file).
+    pc::Nanoseconds song_length() const { return song_length_; }
 
   private:
     std::unique_ptr<pc::AnalogueSource> line_;
@@ -38,6 +42,7 @@ class AudioInputs {
     std::unique_ptr<AutoLevelSource> mic_level_;
     HeldSource* held_line_ = nullptr;
     HeldSource* held_mic_ = nullptr;
+    pc::Nanoseconds song_length_ = 0;
 };
 
 // --list-audio: prints the capture devices; false when audio is unavailable.

@@ -42,9 +42,9 @@ class FileSource : public pc::AnalogueSource {
                                             AudioFile::Failure* failure = nullptr);
     void read(float* out, std::size_t frames, std::uint32_t rate) override;
     std::uint32_t file_rate() const { return file_rate_; }
-    // The file's true length in its own frames (counted by decoding when its header does not
-    // state it plausibly).
-    std::uint64_t length_frames() const { return file_->frames(); }
+    // The file's playing time (counted by decoding when its header does not state it
+    // plausibly).
+    std::int64_t length() const { return audio_file_nanoseconds(*file_); }
 
   private:
     FileSource();

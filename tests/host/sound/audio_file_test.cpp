@@ -60,7 +60,7 @@ TEST(AudioFile, LengthsStatedBeyondWhatTheFileHoldsAreCounted) {
         // As a line input too.
         auto source = host::FileSource::open(data_file(c.name), nullptr, error);
         ASSERT_NE(source, nullptr) << error;
-        EXPECT_EQ(source->length_frames(), file->frames());
+        EXPECT_EQ(source->length(), host::audio_file_nanoseconds(*file));
     }
 }
 
