@@ -34,15 +34,17 @@ void on_quit_signal(int) {
 }
 
 // SIGINT/SIGTERM/SIGHUP (a closed terminal) end the run in the orderly way, so a video is
-// finished; a second one ends it at once.
+// finished. A second Ctrl+C or SIGTERM ends it at once; hang-ups never do, because a closed
+// terminal often sends more than one (the shell forwards its own to its jobs, the kernel
+// signals the foreground group when the shell exits).
 void install_quit_signals() {
     struct sigaction action {};
     action.sa_handler = on_quit_signal;
-    action.sa_flags = SA_RESETHAND;
     sigemptyset(&action.sa_mask);
+    sigaction(SIGHUP, &action, nullptr);
+    action.sa_flags = SA_RESETHAND;
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
-    sigaction(SIGHUP, &action, nullptr);
 }
 
 // Everything after Morvane's options names the disc, unless --cd did.
