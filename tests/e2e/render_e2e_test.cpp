@@ -192,14 +192,15 @@ TEST(RecordFailure, AClosedTerminalEndsTheRunWithTheVideoFinished) {
     // Hang-ups once the video has begun, again and again until the run ends: a closed
     // terminal sends more than one (the shell forwards its own, the kernel signals the
     // foreground group). A run left alone would last an hour.
-    const std::string command = "cd '" + directory.str() +
-                                "' && { env -u DISPLAY -u WAYLAND_DISPLAY SDL_AUDIODRIVER=dummy "
-                                "timeout --foreground 120 '" MORVANE_BINARY
-                                "' -D --headless --quit-after=3600 --record=hup.mkv "
-                                "--record-size=160x120 >/dev/null 2>&1 & } ; pid=$!; "
-                                "while [ ! -s hup.mkv ] && kill -0 $pid 2>/dev/null; do "
-                                "sleep 0.05; done; while kill -HUP $pid 2>/dev/null; do sleep 0.002; "
-                                "done; wait $pid";
+    const std::string command =
+        "cd '" + directory.str() +
+        "' && { env -u DISPLAY -u WAYLAND_DISPLAY SDL_AUDIODRIVER=dummy "
+        "timeout --foreground 120 '" MORVANE_BINARY
+        "' -D --headless --quit-after=3600 --record=hup.mkv "
+        "--record-size=160x120 >/dev/null 2>&1 & } ; pid=$!; "
+        "while [ ! -s hup.mkv ] && kill -0 $pid 2>/dev/null; do "
+        "sleep 0.05; done; while kill -HUP $pid 2>/dev/null; do sleep 0.002; "
+        "done; wait $pid";
     EXPECT_EQ(std::system(command.c_str()), 0);
     const double length = duration_of(directory.str() + "/hup.mkv");
     EXPECT_GT(length, 0.0) << "the video was not finished";
