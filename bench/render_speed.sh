@@ -66,7 +66,8 @@ for binary in "${binaries[@]}"; do
             case $container in
             webm) settings=(-c:v libvpx-vp9 -deadline realtime -cpu-used 8 -crf 33 -b:v "$cap" -row-mt 1 -tile-columns 1) ;;
             # (the program's ceiling on H.264 is its own, from the packets: not on the command line)
-            *) settings=(-c:v libx264 -preset superfast -crf 21) ;;
+            *) settings=(-c:v libx264 -preset ultrafast -crf 21
+                -x264-params cabac=1:partitions=i8x8,i4x4:8x8dct=1:aq-mode=1) ;;
             esac
             read -r _ cli_cpu < <(measure ffmpeg -v error -y -i "$work/frames.y4m" \
                 -vf scale=out_range=limited -pix_fmt yuv420p "${settings[@]}" -threads 2 \

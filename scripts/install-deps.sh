@@ -5,7 +5,7 @@
 set -euo pipefail
 
 runtime=(build-essential cmake pkg-config python3 libsdl2-dev libsndfile1-dev libopenmpt-dev libspeexdsp-dev libsoxr-dev libpng-dev
-         libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev)
+         libavformat-dev libavcodec-dev libswresample-dev libavutil-dev)
 testing=(libgtest-dev libbenchmark-dev clang libclang-rt-14-dev llvm fonts-terminus
          xvfb xauth x11-apps imagemagick xdotool pulseaudio pulseaudio-utils sox
          ffmpeg desktop-file-utils man-db appstream)

@@ -6,7 +6,6 @@ extern "C" {
 #include <libavutil/channel_layout.h>
 #include <libavutil/imgutils.h>
 #include <libavutil/opt.h>
-#include <libswscale/swscale.h>
 }
 
 #include <algorithm>
@@ -17,6 +16,7 @@ extern "C" {
 #include <vector>
 
 #include "host/recording/job_queue.h"
+#include "host/recording/yuv_converter.h"
 
 namespace host {
 namespace {
@@ -58,8 +58,15 @@ using PacketPtr = std::unique_ptr<AVPacket, PacketDeleter>;
 // a 1280x960 video under the rate video sites take (6.1 Mbit/s, under 150 MB in 3 minutes
 // with the sound); easy pictures stay below it. Measured side by side in
 // bench/encoder_choices.sh.
+// For H.264, x264's fastest preset with what pays on these pictures put back: arithmetic
+// coding, the intra partitions and 8x8 transform that keep edges sharp, and adaptive
+// quantisation (it spends the bits on the flat areas the eye watches). About 1.5 times as
+// fast as the next preset at the same size and quality.
+constexpr const char* kFastX264Params = "cabac=1:partitions=i8x8,i4x4:8x8dct=1:aq-mode=1";
+
 struct QualitySettings {
     const char* x264_preset;
+    const char* x264_params;
     int x264_crf;
     const char* vp9_crf;
     const char* vp9_cpu_used;
@@ -67,9 +74,9 @@ struct QualitySettings {
 };
 
 constexpr QualitySettings kQualities[] = {
-    {"superfast", 26, "40", "8", 2.5},  // small
-    {"superfast", 21, "33", "8", 5.0},  // good
-    {"veryfast", 18, "28", "7", 0.0},   // high: uncapped
+    {"ultrafast", kFastX264Params, 26, "40", "8", 2.5},  // small
+    {"ultrafast", kFastX264Params, 21, "33", "8", 5.0},  // good
+    {"veryfast", "", 18, "28", "7", 0.0},                // high: uncapped
 };
 
 // What the encoding thread is handed: a picture, sound, or the end.
@@ -98,7 +105,8 @@ struct FfmpegEncoder::State {
     FramePtr picture;
     FramePtr sound;
     PacketPtr packet;
-    SwsContext* scaler = nullptr;
+    // Stretches and converts the pictures, as the stream is tagged.
+    YuvConverter converter{kLimitedRangeBt709};
     SoundFeed* track = nullptr;
     std::uint64_t sound_frames = 0;  // track frames encoded
     int fps = 30;
@@ -120,7 +128,6 @@ struct FfmpegEncoder::State {
 
     ~State() {
         stop_worker();
-        sws_freeContext(scaler);
         if (format != nullptr) {
             if (format->pb != nullptr && !(format->oformat->flags & AVFMT_NOFILE)) {
                 avio_closep(&format->pb);
@@ -163,23 +170,13 @@ struct FfmpegEncoder::State {
 
     void encode_picture(const Picture& source, std::int64_t pts) {
         AVFrame* frame = picture.get();
-        scaler = sws_getCachedContext(scaler, source.width, source.height, AV_PIX_FMT_RGB24,
-                                      frame->width, frame->height, AV_PIX_FMT_YUV420P,
-                                      SWS_POINT | SWS_BITEXACT, nullptr, nullptr, nullptr);
-        if (scaler == nullptr) {
-            fail("cannot scale the picture");
-            return;
-        }
-        // Full-range RGB to limited-range BT.709, as the stream is tagged.
-        sws_setColorspaceDetails(scaler, sws_getCoefficients(SWS_CS_ITU709), 1,
-                                 sws_getCoefficients(SWS_CS_ITU709), 0, 0, 1 << 16, 1 << 16);
         if (av_frame_make_writable(frame) < 0) {
             fail("out of memory");
             return;
         }
-        const std::uint8_t* rows[1] = {source.rgb.data()};
-        const int stride[1] = {source.width * 3};
-        sws_scale(scaler, rows, stride, 0, source.height, frame->data, frame->linesize);
+        converter.convert(source, frame->width, frame->height,
+                          YuvPlanes{{frame->data[0], frame->data[1], frame->data[2]},
+                                    {frame->linesize[0], frame->linesize[1], frame->linesize[2]}});
         frame->pts = pts;
         const int result = encode(video.get(), video_stream, frame);
         if (result < 0) {
@@ -320,6 +317,9 @@ bool FfmpegEncoder::open(const std::string& path, int width, int height, int fps
     AVDictionary* video_options = nullptr;
     if (video_codec->id == AV_CODEC_ID_H264) {
         av_dict_set(&video_options, "preset", settings.x264_preset, 0);
+        if (*settings.x264_params != '\0') {
+            av_dict_set(&video_options, "x264-params", settings.x264_params, 0);
+        }
         av_dict_set_int(&video_options, "crf", settings.x264_crf, 0);
         state->ceiling = cap;
         state->chosen_crf = state->crf = settings.x264_crf;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "host/display/scanout.h"
+#include "host/recording/yuv_converter.h"
 
 namespace host {
 
@@ -31,21 +32,10 @@ class Y4mWriter {
   private:
     void fail();
 
-    struct SourceRow {
-        int row = -1;
-        std::vector<std::uint8_t> luma;
-        std::vector<std::int32_t> u, v;  // chroma terms before the sum of four and the shift
-    };
-    // Source row `row`, converted unless it is one of the two held; never replaces `keep`.
-    const SourceRow& source_row(const Picture& picture, int row, const SourceRow* keep = nullptr);
-    // The planes from the picture, row pair by row pair.
-    void convert_rows(const Picture& picture);
-
     std::FILE* file_ = nullptr;
     int width_ = 0, height_ = 0;
     std::uint64_t frames_ = 0;
-    std::vector<int> columns_;     // source column of each video column
-    std::vector<SourceRow> rows_;  // the two source rows last converted
+    YuvConverter converter_{kFullRangeBt601};
     std::vector<std::uint8_t> planes_;
     std::string path_;
     std::string error_;  // empty until a write or close fails

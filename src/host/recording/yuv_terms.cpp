@@ -1,6 +1,8 @@
 #include "host/recording/yuv_terms.h"
 
+#include <algorithm>
 #include <array>
+#include <cstdlib>
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #include <immintrin.h>
@@ -9,14 +11,18 @@
 namespace host {
 namespace {
 
-void terms_plain(const std::uint8_t* rgb, std::size_t from, std::size_t width, std::uint8_t* luma,
-                 std::int32_t* u, std::int32_t* v) {
+int dot(const std::int32_t (&coefficients)[3], int r, int g, int b) {
+    return coefficients[0] * r + coefficients[1] * g + coefficients[2] * b;
+}
+
+void terms_plain(const std::uint8_t* rgb, std::size_t from, std::size_t width,
+                 const YuvMatrix& matrix, std::uint8_t* luma, std::int32_t* u, std::int32_t* v) {
     for (std::size_t x = from; x < width; ++x) {
         const int r = rgb[3 * x], g = rgb[3 * x + 1], b = rgb[3 * x + 2];
-        // At most 255 * 65536 + 32768 before the shift: no clamp needed.
-        luma[x] = static_cast<std::uint8_t>((19595 * r + 38470 * g + 7471 * b + 32768) >> 16);
-        u[x] = -11059 * r - 21709 * g + 32768 * b;
-        v[x] = 32768 * r - 27439 * g - 5329 * b;
+        const int y = (dot(matrix.luma, r, g, b) + matrix.luma_offset) >> 16;
+        luma[x] = static_cast<std::uint8_t>(y < 0 ? 0 : (y > 255 ? 255 : y));
+        u[x] = dot(matrix.u, r, g, b) + matrix.chroma_rounding;
+        v[x] = dot(matrix.v, r, g, b) + matrix.chroma_rounding;
     }
 }
 
@@ -43,23 +49,44 @@ __attribute__((target("ssse3"))) inline __m128i load_mask(int channel, int part)
 }
 
 // Pairs of 16-bit coefficients for `_mm_madd_epi16`.
-inline __m128i coefficients(std::int16_t first, std::int16_t second) {
+inline __m128i coefficient_pair(int first, int second) {
     return _mm_set1_epi32(static_cast<std::int32_t>(static_cast<std::uint16_t>(first)) |
                           static_cast<std::int32_t>(static_cast<std::uint16_t>(second)) << 16);
 }
 
+// One term of the matrix as two pairwise multiply-adds of 16-bit coefficients: red with
+// green, and blue with the channel of the largest coefficient, which takes what did not fit
+// in 16 bits (a coefficient over 32767 is split in two).
+struct TermPlan {
+    __m128i red_green;
+    __m128i blue_extra;
+    int extra_channel;
+
+    explicit TermPlan(const std::int32_t (&c)[3]) {
+        int big = 0;
+        for (int k = 1; k < 3; ++k) {
+            if (std::abs(c[k]) > std::abs(c[big])) {
+                big = k;
+            }
+        }
+        int fitted[3] = {c[0], c[1], c[2]};
+        fitted[big] = std::clamp(c[big], -32767, 32767);
+        red_green = coefficient_pair(fitted[0], fitted[1]);
+        blue_extra = coefficient_pair(fitted[2], c[big] - fitted[big]);
+        extra_channel = big;
+    }
+};
+
 // Sixteen pixels at a time: the three loads sorted into red, green and blue bytes by byte
-// shuffles, then each term as two pairwise multiply-adds (coefficients over 32767 split as
-// 32768 plus the rest, the 32768 being a shift).
+// shuffles, then each term from the channels widened to 32-bit lanes of word pairs.
 __attribute__((target("ssse3"))) std::size_t terms_ssse3(const std::uint8_t* rgb, std::size_t width,
+                                                         const YuvMatrix& matrix,
                                                          std::uint8_t* luma, std::int32_t* u,
                                                          std::int32_t* v) {
     const __m128i zero = _mm_setzero_si128();
-    const __m128i rounding = _mm_set1_epi32(32768);
-    const __m128i luma_rb = coefficients(19595, 7471);
-    const __m128i luma_g = coefficients(38470 - 32768, 0);
-    const __m128i u_rg = coefficients(-11059, -21709);
-    const __m128i v_gb = coefficients(-27439, -5329);
+    const __m128i luma_offset = _mm_set1_epi32(matrix.luma_offset);
+    const __m128i chroma_rounding = _mm_set1_epi32(matrix.chroma_rounding);
+    const TermPlan luma_plan(matrix.luma), u_plan(matrix.u), v_plan(matrix.v);
     std::size_t x = 0;
     for (; x + 16 <= width; x += 16) {
         const std::uint8_t* p = rgb + 3 * x;
@@ -77,25 +104,25 @@ __attribute__((target("ssse3"))) std::size_t terms_ssse3(const std::uint8_t* rgb
             const auto widen = [&](__m128i bytes) {
                 return half == 0 ? _mm_unpacklo_epi8(bytes, zero) : _mm_unpackhi_epi8(bytes, zero);
             };
-            const __m128i r = widen(channel[0]), g = widen(channel[1]), b = widen(channel[2]);
+            const __m128i words[3] = {widen(channel[0]), widen(channel[1]), widen(channel[2])};
             __m128i luma_quads[2];
             for (int quad = 0; quad < 2; ++quad) {
                 const auto pair = [&](__m128i first, __m128i second) {
                     return quad == 0 ? _mm_unpacklo_epi16(first, second)
                                      : _mm_unpackhi_epi16(first, second);
                 };
-                const __m128i r32 = pair(r, zero), g32 = pair(g, zero), b32 = pair(b, zero);
-                const __m128i y32 = _mm_add_epi32(
-                    _mm_add_epi32(_mm_madd_epi16(pair(r, b), luma_rb), _mm_madd_epi16(g32, luma_g)),
-                    _mm_add_epi32(_mm_slli_epi32(g32, 15), rounding));
-                luma_quads[quad] = _mm_srli_epi32(y32, 16);
+                const __m128i red_green = pair(words[0], words[1]);
+                const auto term = [&](const TermPlan& plan) {
+                    return _mm_add_epi32(
+                        _mm_madd_epi16(red_green, plan.red_green),
+                        _mm_madd_epi16(pair(words[2], words[plan.extra_channel]), plan.blue_extra));
+                };
+                luma_quads[quad] = _mm_srai_epi32(_mm_add_epi32(term(luma_plan), luma_offset), 16);
                 const std::size_t at = x + 8 * static_cast<std::size_t>(half) + 4 * quad;
-                _mm_storeu_si128(
-                    reinterpret_cast<__m128i*>(u + at),
-                    _mm_add_epi32(_mm_madd_epi16(pair(r, g), u_rg), _mm_slli_epi32(b32, 15)));
-                _mm_storeu_si128(
-                    reinterpret_cast<__m128i*>(v + at),
-                    _mm_add_epi32(_mm_madd_epi16(pair(g, b), v_gb), _mm_slli_epi32(r32, 15)));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(u + at),
+                                 _mm_add_epi32(term(u_plan), chroma_rounding));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(v + at),
+                                 _mm_add_epi32(term(v_plan), chroma_rounding));
             }
             luma_words[half] = _mm_packs_epi32(luma_quads[0], luma_quads[1]);
         }
@@ -108,15 +135,15 @@ __attribute__((target("ssse3"))) std::size_t terms_ssse3(const std::uint8_t* rgb
 
 }  // namespace
 
-void rgb_row_terms(const std::uint8_t* rgb, std::size_t width, std::uint8_t* luma, std::int32_t* u,
-                   std::int32_t* v) {
+void rgb_row_terms(const std::uint8_t* rgb, std::size_t width, const YuvMatrix& matrix,
+                   std::uint8_t* luma, std::int32_t* u, std::int32_t* v) {
     std::size_t done = 0;
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
     if (__builtin_cpu_supports("ssse3")) {
-        done = terms_ssse3(rgb, width, luma, u, v);
+        done = terms_ssse3(rgb, width, matrix, luma, u, v);
     }
 #endif
-    terms_plain(rgb, done, width, luma, u, v);
+    terms_plain(rgb, done, width, matrix, luma, u, v);
 }
 
 }  // namespace host
