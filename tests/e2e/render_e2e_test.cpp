@@ -1,5 +1,5 @@
 // End-to-end renders: a headless render ends by itself with its song or its disc, whatever it
-// writes; an album keeps the start of its first track; a video may begin at the first
+// writes; an album keeps the start of the first track it plays; a video may begin at the first
 // picture with the song; a recording that cannot be written or a closed terminal end the
 // run with the video finished as far as it can be.
 #include <gtest/gtest.h>
@@ -103,27 +103,38 @@ TEST(RenderEnd, ASongRenderEndsWithTheSongWhateverItWrites) {
     }
 }
 
-TEST(RenderEnd, AnAlbumRenderEndsWithTheDiscAndHearsTrackOneFromItsStart) {
-    TempDirectory directory;
-    directory.write("1.wav", tone(1.0, 0.5));
-    directory.write("2.wav", tone(1.0, 0.0));
-    const Finished run =
-        run_bounded(directory.str(), "--headless --epoch=5 --record=album.mp4 1.wav 2.wav");
-    ASSERT_EQ(run.exit_code, 0) << run.errors;
-    const std::vector<std::int16_t> sound = decoded_sound(directory.str() + "/album.mp4");
-    std::size_t first = sound.size(), last = 0;
-    for (std::size_t i = 0; i < sound.size(); ++i) {
-        if (std::abs(sound[i]) > 1500) {
-            first = std::min(first, i);
-            last = i;
+TEST(RenderEnd, AnAlbumRenderEndsWithTheDiscAndHearsItsFirstTrackFromItsStart) {
+    // The loud track is the first one played: track 1 by itself, or the track -c asks for
+    // during the start-up, before the card listens. A silent second of track after it.
+    const struct {
+        const char* name;
+        const char* files;
+    } kCases[] = {
+        {"from track 1", "loud.wav quiet.wav"},
+        {"-c 2", "-c 2 quiet.wav loud.wav quiet.wav"},
+    };
+    for (const auto& c : kCases) {
+        TempDirectory directory;
+        directory.write("loud.wav", tone(1.0, 0.5));
+        directory.write("quiet.wav", tone(1.0, 0.0));
+        const Finished run = run_bounded(
+            directory.str(), std::string("--headless --epoch=5 --record=album.mp4 ") + c.files);
+        ASSERT_EQ(run.exit_code, 0) << c.name << ": " << run.errors;
+        const std::vector<std::int16_t> sound = decoded_sound(directory.str() + "/album.mp4");
+        std::size_t first = sound.size(), last = 0;
+        for (std::size_t i = 0; i < sound.size(); ++i) {
+            if (std::abs(sound[i]) > 1500) {
+                first = std::min(first, i);
+                last = i;
+            }
         }
+        ASSERT_LT(first, last) << c.name << ": the tone was not heard";
+        // All of the loud track (1 s at 8 kHz), give or take the encoder's edges.
+        EXPECT_NEAR(static_cast<double>(last - first), 8000.0, 80.0) << c.name;
+        // The video ends when the quiet track after it has played out.
+        const double end = static_cast<double>(last) / 8000 + 1.0;
+        EXPECT_NEAR(duration_of(directory.str() + "/album.mp4"), end, 0.2) << c.name;
     }
-    ASSERT_LT(first, last) << "the tone was not heard";
-    // All of track 1 (1 s at 8 kHz), give or take the encoder's edges.
-    EXPECT_NEAR(static_cast<double>(last - first), 8000.0, 80.0);
-    // The video ends when track 2 has played out.
-    const double end = static_cast<double>(last) / 8000 + 1.0;
-    EXPECT_NEAR(duration_of(directory.str() + "/album.mp4"), end, 0.2);
 }
 
 // The first loud sample of a video's sound, in seconds, or -1.

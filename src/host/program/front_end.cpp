@@ -222,10 +222,10 @@ void FrontEnd::check_disc_end(pc::Nanoseconds now) {
     }
 }
 
-// The held autoplay starts when the card has sampled for the first time, or a second after
+// The held disc starts when the card has sampled for the first time, or a second after
 // the table of contents was read when no card samples (debug mode).
-void FrontEnd::release_autoplay(pc::Nanoseconds now) {
-    if (disc_drive_ == nullptr || !disc_drive_->autoplay_held()) {
+void FrontEnd::release_disc_audio(pc::Nanoseconds now) {
+    if (disc_drive_ == nullptr || !disc_drive_->audio_held()) {
         return;
     }
     if (contents_read_at_ == pc::kNever && disc_drive_->contents_read()) {
@@ -236,7 +236,7 @@ void FrontEnd::release_autoplay(pc::Nanoseconds now) {
                              ? video_start_ != pc::kNever
                              : first_sample_.first_sample_time() != pc::kNever;
     if (started || (contents_read_at_ != pc::kNever && now - contents_read_at_ >= pc::kSecond)) {
-        disc_drive_->release_autoplay();
+        disc_drive_->release_audio();
     }
 }
 
@@ -322,7 +322,7 @@ void FrontEnd::poll(pc::Machine& machine) {
     }
     check_first_picture(machine, now);
     check_sound_end(now);
-    release_autoplay(now);
+    release_disc_audio(now);
     check_disc_end(now);
     if (window_) {
         bool close_requested = false;

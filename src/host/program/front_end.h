@@ -59,11 +59,11 @@ class FrontEnd : public pc::HostHooks {
     pc::SampleTap* sound_tap() { return &first_sample_; }
     // Ends the run `length` after the card started sampling (the length of the song).
     void end_after_sound(pc::Nanoseconds length) { sound_length_ = length; }
-    // The drive of a headless render's disc. An autoplay it holds back starts once the card
-    // listens (so the first track is heard from its start); with `ends_run` the run ends
-    // when the disc has played out to its lead-out.
     // Inputs held silent until the first picture (--from-first-picture).
     void release_at_first_picture(AudioInputs* inputs) { held_inputs_ = inputs; }
+    // The drive of a render's disc. Audio it holds back starts once the card listens (or
+    // at the first picture), so the first track played is heard from its start; with
+    // `ends_run` the run ends when the disc has played out to its lead-out.
     void render_disc(pc::CdDrive* drive, bool ends_run) {
         disc_drive_ = drive;
         disc_ends_run_ = ends_run;
@@ -80,7 +80,7 @@ class FrontEnd : public pc::HostHooks {
     void report_record_failure() const;
     void check_sound_end(pc::Nanoseconds now);
     void check_disc_end(pc::Nanoseconds now);
-    void release_autoplay(pc::Nanoseconds now);
+    void release_disc_audio(pc::Nanoseconds now);
     void check_first_picture(pc::Machine& machine, pc::Nanoseconds now);
     // Machine time of video frame `frame`.
     pc::Nanoseconds frame_time(std::uint64_t frame) const;

@@ -203,12 +203,12 @@ int main(int argc, char** argv) {
         drive.set_sink(&cd_audio);
         drive.insert(disc.get());
         drive.set_autoplay(options.autoplay && disc != nullptr);
-        // A render of an album starts the disc once the card listens (or at the first
-        // picture), and a headless one ends when it has played out.
-        if ((options.headless || options.from_first_picture) && options.autoplay &&
-            disc != nullptr) {
-            drive.hold_autoplay();
-            front_end.render_disc(&drive, ends_by_itself);
+        // A render of an album starts the disc (by itself or at -c N) once the card
+        // listens (or at the first picture), and a headless one that plays by itself ends
+        // when the disc has played out.
+        if ((options.headless || options.from_first_picture) && disc != nullptr) {
+            drive.hold_audio();
+            front_end.render_disc(&drive, ends_by_itself && options.autoplay);
         }
         machine.analogue_inputs().cd = &cd_audio;
     }

@@ -49,15 +49,16 @@ void CdDrive::load() {
     }
 }
 
-void CdDrive::release_autoplay() {
-    autoplay_held_ = false;
+void CdDrive::release_audio() {
+    catch_up();  // the held time stays silent
+    audio_held_ = false;
     if (contents_read_)
         table_of_contents_read();
 }
 
 void CdDrive::table_of_contents_read() {
     contents_read_ = true;
-    if (!autoplay_ || autoplayed_ || autoplay_held_ || !has_disc())
+    if (!autoplay_ || autoplayed_ || audio_held_ || !has_disc())
         return;
     autoplayed_ = true;
     catch_up();
@@ -135,7 +136,7 @@ void CdDrive::advance_to(Nanoseconds now) {
 }
 
 Nanoseconds CdDrive::next_event() const {
-    if (audio_ != Audio::playing)
+    if (audio_ != Audio::playing || audio_held_)
         return kNever;
     // The moment the last frame of the play has gone out.
     const std::uint64_t last = rendered_ + (end_ - head_);
@@ -149,13 +150,14 @@ Nanoseconds CdDrive::lead_out_time() const {
     return next_event();
 }
 
-// Moves the output stream on by `frames`: the play's audio while it runs, then silence.
+// Moves the output stream on by `frames`: the play's audio while it runs (and is not held),
+// then silence.
 void CdDrive::run(std::uint64_t frames) {
     while (frames > 0) {
         const std::size_t n =
             static_cast<std::size_t>(std::min<std::uint64_t>(frames, kBlockFrames));
         std::size_t audio = 0;
-        if (audio_ == Audio::playing)
+        if (audio_ == Audio::playing && !audio_held_)
             audio = static_cast<std::size_t>(std::min<std::uint64_t>(n, end_ - head_));
         if (sink_ != nullptr) {
             buffer_.resize(kBlockFrames * 2);

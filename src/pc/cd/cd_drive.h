@@ -42,11 +42,12 @@ class CdDrive : public TimedDevice {
     // first read, as a player does when a disc is put in. Once per run.
     void set_autoplay(bool on) { autoplay_ = on; }
     void table_of_contents_read();
-    // Holds the autoplay back until release_autoplay() (a render whose sound card does not
-    // listen yet when the table of contents is read would lose the first track's start).
-    void hold_autoplay() { autoplay_held_ = true; }
-    void release_autoplay();
-    bool autoplay_held() const { return autoplay_held_; }
+    // Holds the drive's audio back until release_audio(), for a render whose sound card does
+    // not listen yet when the disc is first played, which would lose the track's start: the
+    // autoplay waits, and a play asked for meanwhile keeps its head on its first sector.
+    void hold_audio() { audio_held_ = true; }
+    void release_audio();
+    bool audio_held() const { return audio_held_; }
     // Morvane has read the table of contents since the disc went in.
     bool contents_read() const { return contents_read_; }
 
@@ -88,7 +89,7 @@ class CdDrive : public TimedDevice {
     bool loaded_ = false;
     bool autoplay_ = false;
     bool autoplayed_ = false;
-    bool autoplay_held_ = false;
+    bool audio_held_ = false;
     bool contents_read_ = false;
     CdAudioSink* sink_ = nullptr;
 

@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "pc/cd/cd_drive.h"
-#include "pc/machine/clock.h"
-#include "pc/machine/interrupt_table.h"
 #include "pc/cd/mscdex.h"
 #include "pc/dos/physical_memory.h"
+#include "pc/machine/clock.h"
+#include "pc/machine/interrupt_table.h"
 #include "pc/machine/services.h"
 #include "support/cd_fixture.h"
 #include "support/pc_fixture.h"
@@ -314,6 +314,29 @@ TEST_F(CdDriveTest, AutoplayStartsTrackOneAtTheFirstTableRead) {
     send(133);
     input(10, 7);
     EXPECT_EQ(drive().audio(), Audio::idle);  // once only
+}
+
+TEST_F(CdDriveTest, HeldAudioKeepsAutoplayAndPlaysAtTheirStartUntilReleased) {
+    RecordingSink sink;
+    drive().set_sink(&sink);
+    drive().set_autoplay(true);
+    drive().hold_audio();
+    input(10, 7);  // the table of contents: the autoplay waits
+    EXPECT_EQ(drive().audio(), Audio::idle);
+    play_hsg(1000, 75);  // a track asked for during the hold
+    run_for(300 * pc::kMillisecond);
+    EXPECT_EQ(drive().audio(), Audio::playing);
+    EXPECT_EQ(drive().position(), 1150u);
+    EXPECT_EQ(drive().next_event(), pc::kNever);
+    const std::size_t released_at = sink.frame_count();
+    for (std::size_t i = 0; i < released_at; ++i)
+        ASSERT_EQ(sink.right(i), 0.0f) << i;
+    drive().release_audio();
+    run_for(100 * pc::kMillisecond);
+    // The asked-for play, from its first frame; the autoplay does not replace it.
+    ASSERT_GT(sink.frame_count(), released_at + 4000);
+    EXPECT_FLOAT_EQ(sink.left(released_at), static_cast<float>((1150u * 588u) % 4096) / 4096.0f);
+    EXPECT_EQ(drive().play_end(), 1225u);
 }
 
 TEST_F(CdDriveTest, IdleJumpsToTheEndOfThePlay) {
