@@ -48,7 +48,11 @@ for candidate in "${candidates[@]}"; do
         -c:v "$codec" $rest -threads 2 "$work/out.$extension"
     read -r wall user sys <"$work/time"
     bytes=$(stat -c %s "$work/out.$extension")
-    quality=$(ffmpeg -v info -i "$work/out.$extension" -i "$work/frames.y4m" \
+    # Compared frame by frame: decoded to Y4M first, so that each frame takes its place in
+    # the sequence (WebM's millisecond time stamps would pair every third frame with the
+    # frame before it).
+    quality=$(ffmpeg -v error -i "$work/out.$extension" -f yuv4mpegpipe -pix_fmt yuv420p - |
+        ffmpeg -v info -i - -i "$work/frames.y4m" \
         -lavfi "[0:v][1:v]ssim;[0:v][1:v]psnr" -f null - 2>&1 |
         awk '/SSIM/ { for (i = 1; i <= NF; i++) if ($i ~ /^All:/) { sub("All:", "", $i); s = $i } }
              /PSNR/ { for (i = 1; i <= NF; i++) if ($i ~ /^average:/) { sub("average:", "", $i); p = $i } }
