@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Live cost in the window: Morvane on the monitor of a PulseAudio null sink that plays a
 # music-like file, on a virtual X server, next to cava (64 bars, raw output, 60 fps) on the
-# same monitor in the same run. Prints CPU seconds per second and peak resident memory of
-# each process, counting every thread, for each SDL renderer ("chosen": Morvane's own
+# same monitor in the same run. Prints CPU seconds per second, wake-ups per second (times a
+# thread went to sleep and was woken: voluntary context switches) and peak resident memory
+# of each process, counting every thread, for each SDL renderer ("chosen": Morvane's own
 # choice, SDL_RENDER_DRIVER unset) and window scale, and Morvane's CPU as a ratio to
 # cava's (at the end, the median of each binary's runs).
 # Usage: live_cost.sh [MORVANE_BINARY...]   (default: build/morvane)
@@ -42,28 +43,37 @@ EOF
 cpu_ticks() {
     awk '{ print $14 + $15 }' "/proc/$1/stat" 2>/dev/null || echo 0
 }
+# Voluntary context switches of a process, summed over its threads.
+wake_ups() {
+    cat /proc/"$1"/task/*/status 2>/dev/null | awk '/^voluntary_ctxt_switches/ { n += $2 } END { print n + 0 }'
+}
 peak_rss_mb() {
     awk '/^VmHWM/ { printf "%.1f", $2 / 1024 }' "/proc/$1/status" 2>/dev/null
 }
 ticks_per_second=$(getconf CLK_TCK)
 
-report() {  # label, CPU ticks used, pid
-    printf '%-30s %6.2f%% of a core (%.4f CPU s/s)   peak RSS %s MB\n' "$1" \
+report() {  # label, CPU ticks used, pid, wake-ups
+    printf '%-30s %6.2f%% of a core (%.4f CPU s/s)   %5.0f wake-ups/s   peak RSS %s MB\n' "$1" \
         "$(echo "100 * $2 / $ticks_per_second / $measured" | bc -l)" \
-        "$(echo "$2 / $ticks_per_second / $measured" | bc -l)" "$(peak_rss_mb "$3")"
+        "$(echo "$2 / $ticks_per_second / $measured" | bc -l)" \
+        "$(echo "$4 / $measured" | bc -l)" "$(peak_rss_mb "$3")"
 }
 
 declare -A ratios  # label -> the ratios to cava of its runs
 
 measure() {  # label, morvane pid, cava pid
-    local morvane_start cava_start morvane_used cava_used
+    local morvane_start cava_start morvane_used cava_used morvane_wakes cava_wakes
     morvane_start=$(cpu_ticks "$2")
     cava_start=$(cpu_ticks "$3")
+    morvane_wakes=$(wake_ups "$2")
+    cava_wakes=$(wake_ups "$3")
     sleep "$measured"
     morvane_used=$(($(cpu_ticks "$2") - morvane_start))
     cava_used=$(($(cpu_ticks "$3") - cava_start))
-    report "$1" "$morvane_used" "$2"
-    report "  cava in the same run" "$cava_used" "$3"
+    morvane_wakes=$(($(wake_ups "$2") - morvane_wakes))
+    cava_wakes=$(($(wake_ups "$3") - cava_wakes))
+    report "$1" "$morvane_used" "$2" "$morvane_wakes"
+    report "  cava in the same run" "$cava_used" "$3" "$cava_wakes"
     if [ "$cava_used" -gt 0 ]; then
         local ratio
         ratio=$(echo "$morvane_used / $cava_used" | bc -l)
