@@ -8,8 +8,8 @@
 
 namespace host {
 
-// Writes `picture` to `path`; false (with a message in `error`) when the file cannot be
-// written.
+// Writes `picture` to `path`, which appears only once it is whole; false (with a message in
+// `error`) when the file cannot be written, and then nothing is left behind.
 bool write_png(const std::string& path, const Picture& picture, std::string& error);
 
 // A file name in `directory` for a screenshot taken at `when` (local time),

@@ -3,8 +3,13 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <sys/resource.h>
+
+#include <csignal>
 #include <cstdio>
 #include <ctime>
+#include <filesystem>
+#include <string>
 
 #include "support/temp_directory.h"
 
@@ -42,6 +47,36 @@ TEST(PngWriter, ReportsAnUnwritablePath) {
     std::string error;
     EXPECT_FALSE(host::write_png("/nonexistent-dir/x.png", picture, error));
     EXPECT_NE(error.find("/nonexistent-dir/x.png"), std::string::npos);
+}
+
+// A picture that cannot be written whole (here the file size limit stops it, as a full
+// disk would) leaves nothing behind, not half a PNG under its name.
+TEST(PngWriter, AFailedWriteLeavesNothingBehind) {
+    host::Picture picture;
+    picture.width = picture.height = 64;
+    std::uint32_t seed = 5;
+    for (int i = 0; i < 64 * 64 * 3; ++i) {
+        seed = seed * 1103515245 + 12345;
+        picture.rgb.push_back(static_cast<std::uint8_t>(seed >> 16));
+    }
+    TempDirectory dir;
+    const std::string path = (dir.path() / "p.png").string();
+    rlimit saved{};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    const auto previous_handler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 2000;
+    setrlimit(RLIMIT_FSIZE, &small);
+    std::string error;
+    const bool written = host::write_png(path, picture, error);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previous_handler);
+    EXPECT_FALSE(written);
+    EXPECT_NE(error.find("p.png"), std::string::npos) << error;
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+    // And without the limit the same picture is written.
+    EXPECT_TRUE(host::write_png(path, picture, error)) << error;
+    EXPECT_GT(std::filesystem::file_size(path), 2000u);
 }
 
 TEST(PngWriter, ScreenshotNamesCarryTheTimeAndNeverOverwrite) {
