@@ -2,8 +2,8 @@
 # The real capture path: a tone played into a PulseAudio null sink reaches Morvane's line
 # input through the sink's monitor, in the window front end on a virtual X server. Frames
 # drawn from sound show in snapshots taken each second of the run; with the tone stopped the
-# snapshots are black once the start-up screen has gone (the idle messages are emptied by a
-# message file). The start-up screen (a few colours of text) is told from the pictures by
+# snapshots are black once the start-up screen has gone (the idle messages a message file
+# replaces are emptied; the last, built-in one is allowed for below). The start-up screen (a few colours of text) is told from the pictures by
 # its colours, so a loaded machine that starts slowly only moves the pictures later.
 # Usage: live_capture.sh MORVANE_BINARY. Exit 0 pass, 1 fail, 77 skip.
 set -u
@@ -81,13 +81,27 @@ live_wait_streams sink-inputs 1 || exit 1
 with_tone=$(snapshots) || exit 1
 kill "$player" 2>/dev/null
 live_wait_streams sink-inputs 0 || exit 1
+
+# The most lit bytes of silent snapshots once the start-up screen has gone.
+silent_lit() {
+    awk '$2 > 16 || seen_dark { if ($1 > most) most = $1 } $1 < 200 { seen_dark = 1 }
+         END { print most + 0 }' <<<"$1"
+}
 silent=$(snapshots) || exit 1
+silent_most=$(silent_lit "$silent")
+last_silent=$(tail -n 1 <<<"$silent" | cut -d' ' -f1)
+# A message file replaces idle messages 0..18 only: silence shows the last, built-in one
+# when the random pick lands on it (about one run in twenty). A picture that silence drew
+# would come back; the message, most likely, not.
+if [ "$silent_most" -ge 200 ] || [ "$last_silent" -ge 200 ]; then
+    echo "silence lit the picture once; again, in case it was the last idle message"
+    silent=$(snapshots) || exit 1
+    silent_most=$(silent_lit "$silent")
+    last_silent=$(tail -n 1 <<<"$silent" | cut -d' ' -f1)
+fi
 
 # With the tone, a picture of many colours; in silence, none, and the last snapshot black.
 drawn=$(awk '$2 > 16 && $1 > most { most = $1 } END { print most + 0 }' <<<"$with_tone")
-silent_most=$(awk '$2 > 16 || seen_dark { if ($1 > most) most = $1 } $1 < 200 { seen_dark = 1 }
-                   END { print most + 0 }' <<<"$silent")
-last_silent=$(tail -n 1 <<<"$silent" | cut -d' ' -f1)
 echo "lit bytes with the tone: $drawn, in silence: $silent_most (last snapshot $last_silent)"
 [ "$drawn" -gt 500 ] || { echo "fail: the tone drew nothing"; echo "$with_tone"; exit 1; }
 [ "$silent_most" -lt 200 ] && [ "$last_silent" -lt 200 ] ||
