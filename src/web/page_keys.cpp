@@ -4,46 +4,28 @@
 #include <string>
 #include <utility>
 
-#include "data/font_8x14.h"
 #include "host/program/key_names.h"
 
 namespace web {
 namespace {
 
-// The keys with a name of their own and their codes, as the window gives them.
-constexpr std::array<std::pair<std::string_view, std::uint16_t>, 14> kNamedKeys{{
-    {"Escape", 0x011B},
-    {"Enter", 0x1C0D},
-    {"Backspace", 0x0E08},
-    {"Tab", 0x0F09},
-    {"ArrowUp", 0x4800},
-    {"ArrowDown", 0x5000},
-    {"ArrowLeft", 0x4B00},
-    {"ArrowRight", 0x4D00},
-    {"Home", 0x4700},
-    {"End", 0x4F00},
-    {"PageUp", 0x4900},
-    {"PageDown", 0x5100},
-    {"Insert", 0x5200},
-    {"Delete", 0x5300},
+// The browser's names of the keys with a name of their own, and the window's.
+constexpr std::array<std::pair<std::string_view, std::string_view>, 14> kNamedKeys{{
+    {"Escape", "esc"},
+    {"Enter", "enter"},
+    {"Backspace", "backspace"},
+    {"Tab", "tab"},
+    {"ArrowUp", "up"},
+    {"ArrowDown", "down"},
+    {"ArrowLeft", "left"},
+    {"ArrowRight", "right"},
+    {"Home", "home"},
+    {"End", "end"},
+    {"PageUp", "pgup"},
+    {"PageDown", "pgdn"},
+    {"Insert", "ins"},
+    {"Delete", "del"},
 }};
-
-// Decodes the one code point of `text`; nothing when it holds more or less than one.
-std::optional<char32_t> single_code_point(std::string_view text) {
-    if (text.empty()) {
-        return std::nullopt;
-    }
-    const auto lead = static_cast<unsigned char>(text[0]);
-    const std::size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
-    if (text.size() != length) {
-        return std::nullopt;
-    }
-    char32_t c = length == 1 ? lead : lead & (0x7F >> length);
-    for (std::size_t i = 1; i < length; ++i) {
-        c = c << 6 | (static_cast<unsigned char>(text[i]) & 0x3F);
-    }
-    return c;
-}
 
 // "F1" .. "F12" -> 1 .. 12, otherwise 0.
 int function_number(std::string_view key) {
@@ -66,12 +48,9 @@ std::optional<std::uint16_t> bios_key_for(const PageKey& key) {
     if (const int number = function_number(key.key)) {
         return host::function_key(number, key.alt ? 3 : key.ctrl ? 2 : key.shift ? 1 : 0);
     }
-    for (const auto& [name, code] : kNamedKeys) {
-        if (key.key == name) {
-            if (name == "Tab" && key.shift) {
-                return std::uint16_t{0x0F00};
-            }
-            return code;
+    for (const auto& [browser_name, name] : kNamedKeys) {
+        if (key.key == browser_name) {
+            return host::key_for_name(key.shift && name == "tab" ? "shift+tab" : name);
         }
     }
     // With Alt or Ctrl the physical key counts, whatever the layout types.
@@ -87,19 +66,16 @@ std::optional<std::uint16_t> bios_key_for(const PageKey& key) {
     if (key.alt || key.ctrl) {
         return std::nullopt;
     }
-    const std::optional<char32_t> c = single_code_point(key.key);
-    if (!c) {
+    // One typed character.
+    std::size_t at = 0;
+    if (key.key.empty()) {
         return std::nullopt;
     }
-    if (const auto typed = host::key_for_character(*c)) {
-        return typed;
+    const char32_t c = host::next_code_point(key.key, at);
+    if (at != key.key.size()) {
+        return std::nullopt;
     }
-    for (int code = 0x80; code < 0x100; ++code) {
-        if (cp437_unicode[code] == *c) {
-            return static_cast<std::uint16_t>(code);
-        }
-    }
-    return std::nullopt;
+    return host::key_for_typed(c);
 }
 
 }  // namespace web

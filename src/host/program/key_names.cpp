@@ -4,6 +4,8 @@
 #include <cctype>
 #include <charconv>
 
+#include "data/font_8x14.h"
+
 namespace host {
 namespace {
 
@@ -81,6 +83,30 @@ std::optional<std::uint16_t> key_for_character(char32_t character) {
         }
     }
     return std::nullopt;
+}
+
+std::optional<std::uint16_t> key_for_typed(char32_t character) {
+    if (const auto key = key_for_character(character)) {
+        return key;
+    }
+    for (int code = 0x80; code < 0x100; ++code) {
+        if (cp437_unicode[code] == character) {
+            return static_cast<std::uint16_t>(code);
+        }
+    }
+    return std::nullopt;
+}
+
+char32_t next_code_point(std::string_view text, std::size_t& at) {
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned char lead = byte(at);
+    int extra = lead < 0x80 ? 0 : lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : 0;
+    char32_t c = extra == 0 ? lead : lead & (0x3F >> extra);
+    ++at;
+    for (; extra > 0 && at < text.size() && (byte(at) & 0xC0) == 0x80; --extra, ++at) {
+        c = c << 6 | (byte(at) & 0x3F);
+    }
+    return c;
 }
 
 std::uint16_t alt_letter_key(char letter) {

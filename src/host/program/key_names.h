@@ -2,6 +2,7 @@
 // the key names of scripted input.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -17,6 +18,14 @@ constexpr std::uint16_t kKeyEnter = 0x1C0D;
 
 // The key that types `character` (printable ASCII, plain or with Shift), or nothing.
 std::optional<std::uint16_t> key_for_character(char32_t character);
+
+// The key that types `character` on this keyboard: a US key, or a character of code page
+// 437's upper half with scan code 0; nothing for other characters.
+std::optional<std::uint16_t> key_for_typed(char32_t character);
+
+// Decodes the UTF-8 code point of `text` at `at` and moves `at` past it (`at` must be
+// inside `text`).
+char32_t next_code_point(std::string_view text, std::size_t& at);
 
 // A key by name: a single printable character, or (case-insensitive) esc, enter, space,
 // tab, backspace, up, down, left, right, home, end, pgup, pgdn, ins, del, f1..f12, comma,

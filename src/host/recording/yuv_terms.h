@@ -8,7 +8,7 @@
 
 namespace host {
 
-// Coefficients of red, green and blue, each within +-65535.
+// Coefficients of red, green and blue, each within +-65534 (split into two 16-bit halves).
 struct YuvMatrix {
     std::int32_t luma[3];
     std::int32_t luma_offset;  // the black level in 16.16, with the rounding

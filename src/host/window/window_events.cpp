@@ -7,9 +7,9 @@
 
 #include <algorithm>
 #include <optional>
+#include <string_view>
 #include <utility>
 
-#include "data/font_8x14.h"
 #include "host/program/key_names.h"
 #include "pc/cd/cd_drive.h"
 #include "pc/input/keyboard.h"
@@ -28,19 +28,6 @@ constexpr auto kPumpLongest = std::chrono::milliseconds(32);
 void push(pc::Machine& machine, std::uint16_t code) {
     machine.keyboard().push(static_cast<std::uint8_t>(code >> 8),
                             static_cast<std::uint8_t>(code & 0xFF));
-}
-
-// Decodes one code point from UTF-8 text; advances `at`.
-char32_t next_code_point(const char* text, std::size_t& at) {
-    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-    const unsigned char lead = byte(at);
-    int extra = lead < 0x80 ? 0 : lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : 0;
-    char32_t c = extra == 0 ? lead : lead & (0x3F >> extra);
-    ++at;
-    for (; extra > 0 && (byte(at) & 0xC0) == 0x80; --extra, ++at) {
-        c = c << 6 | (byte(at) & 0x3F);
-    }
-    return c;
 }
 
 std::optional<std::uint16_t> key_for_keysym(const SDL_Keysym& keysym) {
@@ -154,20 +141,11 @@ int Window::handle_event(pc::Machine& machine, const SDL_Event& event, bool& clo
                 return 0;  // already handled as Alt/Ctrl+key
             }
             int pushed = 0;
-            const char* text = event.text.text;
-            for (std::size_t at = 0; text[at] != '\0';) {
-                const char32_t c = next_code_point(text, at);
-                if (const auto key = key_for_character(c)) {
+            const std::string_view text = event.text.text;
+            for (std::size_t at = 0; at < text.size();) {
+                if (const auto key = key_for_typed(next_code_point(text, at))) {
                     push(machine, *key);
                     ++pushed;
-                    continue;
-                }
-                for (int code = 0x80; code < 0x100; ++code) {
-                    if (cp437_unicode[code] == c) {
-                        push(machine, static_cast<std::uint16_t>(code));
-                        ++pushed;
-                        break;
-                    }
                 }
             }
             return pushed;
