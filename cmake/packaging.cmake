@@ -3,6 +3,8 @@
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME morvane)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+# The package's own revision: its changelog (data/debian/changelog) names this version.
+set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "real-time music visualiser: waves and flames drawn to the sound")
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
     "Morvane samples sound (the desktop's output, the line input or microphone, an audio\n\

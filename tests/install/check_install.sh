@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the build given as $1 into a temporary prefix and checks what lands there: the
 # program (stripped, as README's install command asks), a manual page that renders and covers
-# every option, a valid desktop entry that opens audio files, icons and AppStream metainfo.
+# every option, a valid desktop entry that opens audio files, icons, AppStream metainfo, the
+# copyright file and the changelog.
 set -euo pipefail
 build_dir=$1
 prefix=$(mktemp -d)
@@ -48,4 +49,15 @@ done
 metainfo=$prefix/share/metainfo/local.morvane.Morvane.metainfo.xml
 [ -f "$metainfo" ] || fail "no AppStream metainfo"
 appstreamcli validate --no-net "$metainfo" >/dev/null || fail "AppStream metainfo does not validate"
+# The licence terms as Debian reads them, and the changelog gzipped without name or date.
+doc=$prefix/share/doc/morvane
+grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' \
+    "$doc/copyright" || fail "no machine-readable copyright file"
+grep -q '^License: GPL-3+' "$doc/copyright" || fail "the copyright file names no GPL-3+"
+gzip -t "$doc/changelog.Debian.gz" 2>/dev/null || fail "no gzipped changelog.Debian.gz"
+[ "$(od -An -tu1 -j4 -N4 "$doc/changelog.Debian.gz" | tr -s ' ')" = " 0 0 0 0" ] ||
+    fail "changelog.Debian.gz carries a date"
+version=$("$prefix/bin/morvane" --version | awk '{print $2}')
+latest=$(zcat "$doc/changelog.Debian.gz" | sed -n 1p)
+[[ $latest == "morvane ($version-"* ]] || fail "the changelog's latest entry is not $version"
 echo "install OK"
