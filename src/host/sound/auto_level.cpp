@@ -59,7 +59,13 @@ void AutoLevel::process_block(float* stereo, std::size_t frames, std::uint32_t r
         limit_ = kCeiling / (peak * level_);
     }
     const float before = gain_;
-    const float after = level_ * limit_;
+    float after = level_ * limit_;
+    // The products round: the loudest sample could land a float step past the ceiling.
+    // Rounding keeps the order of products, so a gain whose peak stays within it keeps
+    // every sample within it.
+    while (peak * after > kCeiling) {
+        after = std::nextafter(after, 0.0f);
+    }
     gain_ = after;
     if (after < before) {
         // Down at once, so no sample of this block passes the ceiling.

@@ -62,7 +62,7 @@ TEST(AutoLevel, QuietSongReachesTheTargetWithoutClipping) {
             EXPECT_GT(level, host::AutoLevel::kTargetRms / 1.41) << block << " at " << second;
             EXPECT_LT(level, host::AutoLevel::kTargetRms * 1.41) << block << " at " << second;
         }
-        EXPECT_LE(peak(out), host::AutoLevel::kCeiling + 1e-6f) << block;
+        EXPECT_LE(peak(out), host::AutoLevel::kCeiling) << block;
     }
 }
 
@@ -73,9 +73,24 @@ TEST(AutoLevel, SuddenLoudSoundIsHeldBelowFullScale) {
     const std::vector<float> loud = song_like(kRate, 16, -3.0);
     std::copy(loud.begin() + 8 * kRate, loud.end(), signal.begin() + 8 * kRate);
     const std::vector<float> out = levelled(stereo(signal), 512);
-    EXPECT_LE(peak(out), host::AutoLevel::kCeiling + 1e-6f);
+    EXPECT_LE(peak(out), host::AutoLevel::kCeiling);
     EXPECT_LT(rms(out, 14.0, 16.0), host::AutoLevel::kTargetRms * 1.41);
     EXPECT_GT(rms(out, 4.0, 8.0), 0.07);  // the quiet part was raised by some 22 dB
+}
+
+// The ceiling is exact, not within a rounding step: loud blocks of every peak from just
+// over it to far over it, each met by a fresh level, leave no sample above 0.95.
+TEST(AutoLevel, TheCeilingHoldsToTheLastBit) {
+    float loudest = 0.0f;
+    for (float sample = 0.9501f; sample < 8.0f; sample *= 1.0007f) {
+        std::vector<float> block(2 * 441, sample);
+        block[1] = -sample;
+        host::AutoLevel level;
+        level.process(block.data(), 441, kRate);
+        loudest = std::max(loudest, peak(block));
+    }
+    EXPECT_LE(loudest, host::AutoLevel::kCeiling);
+    EXPECT_GT(loudest, host::AutoLevel::kCeiling * 0.999f);  // limited, not silenced
 }
 
 // Silence stays silence; what no sound can measure, and broken samples, come out as zeros.
