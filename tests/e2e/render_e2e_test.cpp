@@ -4,6 +4,7 @@
 // run with the video finished as far as it can be.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -27,10 +28,7 @@ struct Finished {
 // 120 s.
 Finished run_bounded(const std::string& directory, const std::string& arguments,
                      const std::string& limits = "ulimit -f 51200") {
-    const RunResult run = run_shell("cd '" + directory + "' && " + limits +
-                                    " && env -u DISPLAY -u WAYLAND_DISPLAY "
-                                    "SDL_AUDIODRIVER=dummy timeout 120 '" MORVANE_BINARY "' " +
-                                    arguments + " 2>&1 >/dev/null");
+    const RunResult run = run_morvane_errors(directory, arguments, limits);
     return {run.exit_code, run.output};
 }
 
@@ -69,6 +67,15 @@ double duration_of(const std::string& path) {
         pclose(pipe);
     }
     return read ? std::atof(text) : -1.0;
+}
+
+// The pictures of a video as ffprobe reads them; -1 when it cannot read the file.
+int video_frames(const std::string& path) {
+    const RunResult run = run_shell(
+        "ffprobe -v error -select_streams v -count_packets -show_entries "
+        "stream=nb_read_packets -of csv=p=0 '" +
+        path + "' 2>/dev/null");
+    return run.exit_code == 0 && !run.output.empty() ? std::atoi(run.output.c_str()) : -1;
 }
 
 TEST(RenderEnd, ASongRenderEndsWithTheSongWhateverItWrites) {
@@ -191,11 +198,51 @@ TEST(RecordFailure, AVideoThatCannotBeWrittenEndsTheRunWithExitCode3) {
         run_bounded(directory.str(), "-D --headless --quit-after=600 --record=full.y4m");
     EXPECT_EQ(full.exit_code, 3) << full.errors;
     EXPECT_EQ(full.errors, "morvane: --record: cannot write full.y4m: No space left on device\n");
-    const Finished limited =
-        run_bounded(directory.str(), "-D --headless --quit-after=600 --record=big.mp4",
-                    "ulimit -f 300 && trap '' XFSZ");
-    EXPECT_EQ(limited.exit_code, 3) << limited.errors;
-    EXPECT_EQ(limited.errors, "morvane: --record: cannot write big.mp4: File too large\n");
+}
+
+TEST(RecordFailure, AFileSizeLimitEndsTheRunWithTheVideoFinishedUnderIt) {
+    // `ulimit -f` as a shell leaves it: the file outgrows the limit part of the way
+    // through. Each run says so in one line and exits with 3, and its file, under the
+    // limit, plays as far as it goes (an MP4 or Matroska file with its index).
+    constexpr std::uintmax_t kLimit = 400 * 1024;
+    const char* const kFiles[] = {"big.mp4", "big.mkv", "big.webm", "big.y4m"};
+    TempDirectory directory;
+    for (const char* file : kFiles) {
+        const Finished run = run_bounded(
+            directory.str(),
+            std::string("-D --headless --quit-after=600 --fps=5 --record-size=160x120 --record=") +
+                file,
+            "ulimit -f 800");  // 512-byte blocks in sh: 400 KiB
+        EXPECT_EQ(run.exit_code, 3) << file << ": " << run.errors;
+        const std::string said = std::string("morvane: --record: cannot write ") + file +
+                                 ": File too large (the file size limit is 400 KiB); the video "
+                                 "ends after ";
+        EXPECT_EQ(run.errors.rfind(said, 0), 0u) << run.errors;
+        EXPECT_EQ(std::count(run.errors.begin(), run.errors.end(), '\n'), 1) << run.errors;
+        const std::filesystem::path path = directory.path() / file;
+        ASSERT_TRUE(std::filesystem::exists(path)) << file;
+        const std::uintmax_t size = std::filesystem::file_size(path);
+        EXPECT_LE(size, kLimit) << file;
+        // The pictures play for as long as the message says (5 a second).
+        const double said_length = std::atof(run.errors.c_str() + said.size());
+        const double length = video_frames(path.string()) / 5.0;
+        EXPECT_GT(length, 2.0) << file;
+        EXPECT_DOUBLE_EQ(length, said_length) << file;
+        if (std::string(file) == "big.y4m") {
+            // Whole frames only: the header line, then "FRAME\n" and 160x120 4:2:0 each.
+            const std::string video = read_file(path.string());
+            const std::size_t header = video.find('\n') + 1;
+            EXPECT_EQ((size - header) % (6 + 160 * 120 * 3 / 2), 0u) << size;
+        }
+    }
+    // A limit that leaves no room for the first frame is refused before anything is made.
+    const Finished tiny = run_bounded(
+        directory.str(), "-D --headless --quit-after=600 --record=tiny.y4m", "ulimit -f 200");
+    EXPECT_EQ(tiny.exit_code, 2) << tiny.errors;
+    EXPECT_EQ(tiny.errors,
+              "morvane: --record: tiny.y4m: File too large (the file size limit is 100 KiB): no "
+              "room for one frame\n");
+    EXPECT_FALSE(std::filesystem::exists(directory.path() / "tiny.y4m"));
 }
 
 TEST(RecordFailure, AClosedTerminalEndsTheRunWithTheVideoFinished) {

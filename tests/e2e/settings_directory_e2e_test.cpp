@@ -67,6 +67,21 @@ TEST(SettingsDirectory, HomeConfigIsTheDefaultAndTheCurrentDirectoryComesFirst) 
     EXPECT_EQ(directory.read("home/.config/morvane/MORVANE.INI"), kIni);
 }
 
+// With no MORVANE.INI read anywhere, key I creates one in the settings directory, where
+// the next start finds it, and none in the current directory.
+TEST(SettingsDirectory, WithNoIniAnywhereKeyICreatesOneInTheSettingsDirectory) {
+    TempDirectory directory;
+    directory.write("home/placeholder", "");
+    ScopedEnvironment home("HOME", directory.str() + "/home");
+    ScopedEnvironment path("PATH", "/usr/bin:/bin");
+    unsetenv("XDG_CONFIG_HOME");
+    const RunResult run = run_morvane(directory.str() + "/run", kArguments);
+    ASSERT_EQ(run.exit_code, 0) << run.output;
+    EXPECT_NE(directory.read("home/.config/morvane/MORVANE.INI").find("[oldini]"),
+              std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(directory.path() / "run" / "MORVANE.INI"));
+}
+
 // morvane.dbg lands in a directory the user chose; started in the home directory, the run
 // writes it into the settings directory instead, and appends to a MORVANE.INI kept there.
 TEST(SettingsDirectory, RunsStartedInTheHomeDirectoryWriteIntoTheSettingsDirectory) {

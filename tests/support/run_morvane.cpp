@@ -16,6 +16,14 @@ RunResult run_morvane(const std::string& directory, const std::string& arguments
     return run_shell(command);
 }
 
+RunResult run_morvane_errors(const std::string& directory, const std::string& arguments,
+                             const std::string& setup) {
+    std::filesystem::create_directories(directory);
+    return run_shell("cd '" + directory + "' && " + setup +
+                     " && env -u DISPLAY -u WAYLAND_DISPLAY SDL_AUDIODRIVER=dummy timeout 120 '" +
+                     MORVANE_BINARY "' " + arguments + " 2>&1 >/dev/null");
+}
+
 RunResult run_shell(const std::string& command) {
     RunResult result;
     std::FILE* pipe = popen(command.c_str(), "r");

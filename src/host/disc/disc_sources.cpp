@@ -10,6 +10,7 @@
 
 #include "config/command_line.h"
 #include "host/disc/cue_sheet.h"
+#include "host/disc/file_kind.h"
 #include "host/disc/m3u_playlist.h"
 
 namespace host {
@@ -38,6 +39,11 @@ bool is_audio_extension(const std::string& extension) {
 }
 
 bool read_list(const std::string& path, std::string& text, std::string& error) {
+    // A FIFO would be read once and lose its lines on the second read; a device has no end.
+    if (const char* kind = not_a_regular_file_kind(path)) {
+        error = path + ": " + kind + ", not a regular file; a playlist or cue sheet must be one";
+        return false;
+    }
     std::error_code ec;
     const std::uintmax_t size = fs::file_size(path, ec);
     if (ec) {

@@ -10,6 +10,7 @@
 #include <SDL.h>
 
 #include "host/display/text_screen.h"
+#include "host/program/printable_text.h"
 #include "host/program/usage_request.h"
 #include "host/program/user_errors.h"
 #include "host/recording/png_writer.h"
@@ -167,10 +168,10 @@ void FrontEnd::write_video_frames(pc::Machine& machine, pc::Nanoseconds now) {
     }
     while (frame_time(video_frame_) <= now && frame_time(video_frame_) < video_end_) {
         if (!video_.write_frame(rendered(machine, now))) {
-            // The rest of the run cannot be recorded: finish the file as far as it goes and,
-            // without a window to watch, end the run.
-            report_record_failure();
+            // The rest of the run cannot be recorded: finish the file as far as it goes (the
+            // message says whether it could be) and, without a window to watch, end the run.
             video_.close();
+            report_record_failure();
             record_failed_ = true;
             quitting_ = quitting_ || !window_;
             return;
@@ -186,8 +187,9 @@ void FrontEnd::report_record_failure() const {
     if (reason.rfind(named, 0) == 0) {
         reason.erase(0, named.size());
     }
-    std::fprintf(stderr, "morvane: --record: cannot write %s%s%s\n", options_.record.c_str(),
-                 reason.empty() ? "" : ": ", reason.c_str());
+    const std::string line =
+        "--record: cannot write " + options_.record + (reason.empty() ? "" : ": ") + reason;
+    std::fprintf(stderr, "morvane: %s\n", printable(line).c_str());
 }
 
 // The sound-length end: the song has played through once the card has sampled it for

@@ -4,7 +4,9 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -12,8 +14,10 @@
 #include "host/disc/cd_audio_path.h"
 #include "host/disc/disc_sources.h"
 #include "host/disc/file_disc.h"
+#include "host/disc/file_kind.h"
 #include "host/program/front_end.h"
 #include "host/program/host_options.h"
+#include "host/program/printable_text.h"
 #include "host/program/settings_directory.h"
 #include "host/program/usage_request.h"
 #include "host/program/user_errors.h"
@@ -70,6 +74,23 @@ bool open_disc(const host::HostOptions& options, const std::vector<std::string>&
     return sources.empty() || disc != nullptr;
 }
 
+// "morvane: MESSAGE" on standard error, with what came from the user (option words, file
+// names) made safe to show on a terminal.
+void say(const std::string& message) {
+    std::fprintf(stderr, "morvane: %s\n", host::printable(message).c_str());
+}
+
+// A file the virtual DOS refused (a FIFO or device where Morvane opens a file): said once.
+void say_refused_file(const std::string& path, std::uint32_t mode) {
+    static std::set<std::string> said;
+    const std::string shown = std::filesystem::path(path).lexically_normal().string();
+    if (said.insert(shown).second) {
+        const char* kind = host::file_kind(mode);
+        say(shown + ": " + (kind != nullptr ? kind : "a special file") +
+            ", not a regular file; not opened");
+    }
+}
+
 std::unique_ptr<host::SpeakerOutput> speakers;
 const host::CdAudioPath* cd_audio_path = nullptr;
 
@@ -96,13 +117,16 @@ void report_cd_delay() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Past the file size limit a write fails with EFBIG, which the writers report, rather
+    // than killing the process with a video left without its index.
+    std::signal(SIGXFSZ, SIG_IGN);
     const std::vector<std::string> args(argv, argv + argc);
     const std::string program = argc > 0 ? args[0] : "morvane";
     host::HostOptions options;
     std::vector<std::string> rest;
     std::string error;
     if (!host::parse_host_options(args, options, rest, error)) {
-        std::fprintf(stderr, "morvane: %s\n", error.c_str());
+        say(error);
         if (error.rfind("unknown option", 0) != 0) {  // that one says where to look itself
             std::fprintf(stderr, "Try 'morvane --help' for the list of options.\n");
         }
@@ -123,7 +147,7 @@ int main(int argc, char** argv) {
     // The CD drive's disc, checked before anything starts.
     std::unique_ptr<host::FileDisc> disc;
     if (!open_disc(options, rest, disc, error)) {
-        std::fprintf(stderr, "morvane: %s\n", error.c_str());
+        say(error);
         return 2;
     }
 
@@ -167,15 +191,16 @@ int main(int argc, char** argv) {
     pc::install(&machine);
     machine.dos().set_settings_directory(host::settings_directory());
     machine.dos().set_write_directory(host::write_directory());
+    machine.dos().set_refused_file_notice(say_refused_file);
 
     host::FrontEnd front_end(options, std::move(window));
     if (!front_end.start(error)) {
-        std::fprintf(stderr, "morvane: %s\n", error.c_str());
+        say(error);
         return 2;
     }
     host::AudioInputs audio_inputs;
     if (!audio_inputs.open(options, &machine.clock(), error)) {
-        std::fprintf(stderr, "morvane: %s\n", error.c_str());
+        say(error);
         return 2;
     }
     if (options.from_first_picture) {

@@ -15,6 +15,7 @@ extern "C" {
 #include <variant>
 #include <vector>
 
+#include "host/recording/file_size_limit.h"
 #include "host/recording/job_queue.h"
 #include "host/recording/yuv_converter.h"
 
@@ -31,6 +32,13 @@ constexpr int kHighestCrf = 40;
 // Sound is encoded this far behind the frames: the card may still deliver the frames just
 // before the newest picture.
 constexpr std::uint64_t kSoundLagFrames = kSoundRate / 4;
+// Under a file size limit the packets stop short of it by room for what is still to be
+// written at the end, the container's index, and for each packet's framing. Measured, the
+// index and framing together take 3 bytes a packet in an MP4 (12 with B-frames) and 7 in
+// Matroska and WebM; these allow 48, the worst case of an MP4's sample tables and more.
+constexpr std::uint64_t kIndexRoom = 64 * 1024;
+constexpr std::uint64_t kIndexBytesPerPacket = 32;
+constexpr std::uint64_t kFramingBytesPerPacket = 16;
 
 std::string av_error_text(int code) {
     char text[AV_ERROR_MAX_STRING_SIZE] = {};
@@ -125,6 +133,12 @@ struct FfmpegEncoder::State {
     int chosen_crf = 0, crf = 0;
     std::int64_t window_bits = 0;
     int window_packets = 0;
+    // The file size limit (0: none), the bytes handed to the muxer so far with their
+    // framing, their packets, and the video frames among them (the end of the last).
+    std::uint64_t size_limit = 0;
+    std::uint64_t committed = 0;
+    std::uint64_t packets = 0;
+    std::int64_t video_end = 0;
 
     ~State() {
         stop_worker();
@@ -141,6 +155,22 @@ struct FfmpegEncoder::State {
             jobs.push(EndJob{});
             worker.join();
         }
+    }
+
+    // "PATH: reason"; under a file size limit, with where the video ends.
+    std::string failure_text(int code) const {
+        if (code == AVERROR(EFBIG)) {
+            return path + ": " + file_too_large_text(size_limit) +
+                   video_end_text(static_cast<std::uint64_t>(video_end), fps);
+        }
+        return path + ": " + av_error_text(code);
+    }
+
+    // True when a packet of `bytes` leaves room under the limit for the index.
+    bool fits(std::uint64_t bytes) const {
+        return size_limit == 0 || committed + bytes + kFramingBytesPerPacket + kIndexRoom +
+                                          (packets + 1) * kIndexBytesPerPacket <=
+                                      size_limit;
     }
 
     void fail(const std::string& reason) {
@@ -180,7 +210,7 @@ struct FfmpegEncoder::State {
         frame->pts = pts;
         const int result = encode(video.get(), video_stream, frame);
         if (result < 0) {
-            fail(path + ": " + av_error_text(result));
+            fail(failure_text(result));
         }
     }
 
@@ -210,7 +240,7 @@ struct FfmpegEncoder::State {
         frame->pts = job.pts;
         const int result = encode(codec, audio_stream, frame);
         if (result < 0) {
-            fail(path + ": " + av_error_text(result));
+            fail(failure_text(result));
         }
     }
 
@@ -235,7 +265,8 @@ struct FfmpegEncoder::State {
         window_packets = 0;
     }
 
-    // Sends `frame` (null: end of stream) and writes every packet the encoder gives back.
+    // Sends `frame` (null: end of stream) and writes every packet the encoder gives back;
+    // AVERROR(EFBIG) at the first that would leave no room for the index under the limit.
     int encode(AVCodecContext* codec, AVStream* stream, AVFrame* frame) {
         int result = avcodec_send_frame(codec, frame);
         while (result >= 0) {
@@ -246,8 +277,16 @@ struct FfmpegEncoder::State {
             if (result < 0) {
                 break;
             }
+            const auto bytes = static_cast<std::uint64_t>(packet->size);
+            if (!fits(bytes)) {
+                av_packet_unref(packet.get());
+                return AVERROR(EFBIG);
+            }
+            committed += bytes + kFramingBytesPerPacket;
+            ++packets;
             if (codec == video.get()) {
                 note_video_packet(packet->size);
+                video_end = std::max(video_end, packet->pts + 1);
             }
             av_packet_rescale_ts(packet.get(), codec->time_base, stream->time_base);
             packet->stream_index = stream->index;
@@ -406,6 +445,11 @@ bool FfmpegEncoder::open(const std::string& path, int width, int height, int fps
         }
     }
 
+    state->size_limit = file_size_limit();
+    if (state->size_limit != 0 && state->size_limit < 2 * kIndexRoom) {
+        error = path + ": " + file_too_large_text(state->size_limit) + ": no room for a video";
+        return false;
+    }
     result = avio_open(&format->pb, path.c_str(), AVIO_FLAG_WRITE);
     if (result < 0) {
         error = path + ": " + av_error_text(result);
@@ -422,6 +466,7 @@ bool FfmpegEncoder::open(const std::string& path, int width, int height, int fps
         return false;
     }
     state->header_written = true;
+    state->committed = static_cast<std::uint64_t>(std::max<std::int64_t>(0, avio_tell(format->pb)));
     state->worker = std::thread([raw = state.get()] { raw->run_jobs(); });
     state_ = std::move(state);
     frames_ = 0;
@@ -499,7 +544,7 @@ bool FfmpegEncoder::close() {
             AVStream* stream = codec == state.video.get() ? state.video_stream : state.audio_stream;
             const int result = state.encode(codec, stream, nullptr);
             if (result < 0) {
-                error_ = state.path + ": " + av_error_text(result);
+                error_ = state.failure_text(result);
                 ok = false;
             }
         }
@@ -509,6 +554,8 @@ bool FfmpegEncoder::close() {
         if (result < 0 && ok) {
             error_ = state.path + ": " + av_error_text(result);
             ok = false;
+        } else if (result < 0) {
+            error_ += "; the file could not be finished (no index: it may not play)";
         }
     }
     if (state.format->pb != nullptr) {

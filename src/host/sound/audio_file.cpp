@@ -23,6 +23,8 @@ namespace {
 // it only costs that count).
 constexpr std::uint64_t kLeastBytesPerSecond = 125;  // 1 kbit/s
 constexpr std::size_t kCountBlockSamples = 32768;
+// libsndfile's own error code for "File does not exist or is not a regular file".
+constexpr int kSndfileBadFile = 7;
 
 // While it lives, what is written to standard error (libmpg123, inside libsndfile, writes
 // a line there for every damaged frame it skips) goes to a memory file instead, until end()
@@ -153,8 +155,21 @@ class SoundFile : public AudioFile {
     bool failed_ = false;
 };
 
-std::unique_ptr<AudioFile> open_sound_file(const std::string& path,
-                                           const AudioFileRequest& request) {
+// Why libsndfile could not open a file. Its MP3 decoder reports a regular file it finds no
+// frame in as "not a regular file (possibly a pipe?)": that is a format not recognised.
+std::string sound_file_failure(int code, bool regular) {
+    if (code == SF_ERR_UNRECOGNISED_FORMAT || (regular && code == kSndfileBadFile)) {
+        return "format not recognised";
+    }
+    std::string why = sf_error_number(code);
+    if (!why.empty() && why.back() == '.')
+        why.pop_back();
+    return why;
+}
+
+// Null with `failure` set to libsndfile's error code when the file cannot be opened.
+std::unique_ptr<AudioFile> open_sound_file(const std::string& path, const AudioFileRequest& request,
+                                           int& failure) {
     SF_INFO info{};
     if (request.raw) {
         info.samplerate = 44100;
@@ -164,8 +179,10 @@ std::unique_ptr<AudioFile> open_sound_file(const std::string& path,
     }
     DecoderNoise noise;
     SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
-    if (file == nullptr)
+    if (file == nullptr) {
+        failure = sf_error(nullptr);
         return nullptr;
+    }
     report_damage(path, noise.end());
     return std::make_unique<SoundFile>(file, info, path);
 }
@@ -184,16 +201,14 @@ std::unique_ptr<AudioFile> AudioFile::open(const std::string& path, const AudioF
     }
     const bool regular = S_ISREG(status.st_mode);
 
-    std::unique_ptr<AudioFile> file = open_sound_file(path, request);
+    int sound_failure = SF_ERR_NO_ERROR;
+    std::unique_ptr<AudioFile> file = open_sound_file(path, request, sound_failure);
     if (file == nullptr && regular && !request.raw)
         file = open_module_file(path, static_cast<std::uint64_t>(status.st_size), error);
     if (file == nullptr) {
-        if (error.empty()) {
-            std::string why = sf_strerror(nullptr);
-            if (!why.empty() && why.back() == '.')
-                why.pop_back();
-            error = path + ": cannot be decoded (" + why + ")";
-        }
+        if (error.empty())
+            error =
+                path + ": cannot be decoded (" + sound_file_failure(sound_failure, regular) + ")";
         failure = Failure::unrecognised;
         return nullptr;
     }

@@ -1,10 +1,13 @@
 #include "pc/dos/dos.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <string_view>
@@ -269,6 +272,53 @@ std::string Dos::host_path_in(const std::string& directory, const std::string& d
     return path.empty() ? "/" : path;
 }
 
+// Opens a regular host file as fopen would with `mode` ("rb", "r+b", "wb", "ab", ...). What
+// is not a regular file is refused, and said through the notice: a FIFO would block the
+// open (or every read) until a writer came, and a device is nothing a DOS program's file
+// name means. The open itself does not wait (O_NONBLOCK), so a FIFO put in place after the
+// check is refused too.
+std::FILE* Dos::open_regular(const std::string& path, const std::string& mode) const {
+    const bool update = mode.find('+') != std::string::npos;
+    int flags = O_CLOEXEC | O_NONBLOCK;
+    if (mode[0] == 'r') {
+        flags |= update ? O_RDWR : O_RDONLY;
+    } else if (mode[0] == 'w' || mode[0] == 'a') {
+        flags |= (update ? O_RDWR : O_WRONLY) | O_CREAT | (mode[0] == 'w' ? O_TRUNC : O_APPEND);
+    } else {
+        errno = EINVAL;
+        return nullptr;
+    }
+    struct stat info {};
+    const bool present = ::stat(path.c_str(), &info) == 0;
+    if (present && !S_ISREG(info.st_mode)) {
+        return refuse(path, info.st_mode);
+    }
+    const int descriptor = ::open(path.c_str(), flags, 0666);
+    if (descriptor < 0) {
+        return nullptr;
+    }
+    if (::fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(descriptor);
+        return refuse(path, info.st_mode);
+    }
+    ::fcntl(descriptor, F_SETFL, ::fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
+    std::FILE* file = ::fdopen(descriptor, mode.c_str());
+    if (file == nullptr) {
+        const int failure = errno;
+        ::close(descriptor);
+        errno = failure;
+    }
+    return file;
+}
+
+std::FILE* Dos::refuse(const std::string& path, std::uint32_t mode) const {
+    if (refused_file_notice_) {
+        refused_file_notice_(path, mode);
+    }
+    errno = S_ISDIR(mode) ? EISDIR : EINVAL;
+    return nullptr;
+}
+
 std::FILE* Dos::open(const std::string& dos_name, const char* mode) const {
     std::string host_mode;
     for (const char* c = mode; c && *c; ++c) {
@@ -281,15 +331,15 @@ std::FILE* Dos::open(const std::string& dos_name, const char* mode) const {
     const std::string path = host_path(dos_name);
     const bool plain_name = dos_name.find_first_of("/\\:") == std::string::npos;
     if (plain_name && host_mode == "rb" && !settings_directory_.empty() && !exists(path)) {
-        return std::fopen(host_path_in(settings_directory_, dos_name).c_str(), host_mode.c_str());
+        return open_regular(host_path_in(settings_directory_, dos_name), host_mode);
     }
     if (plain_name && host_mode != "rb" && !write_directory_.empty() &&
         (host_mode[0] == 'w' || !exists(path))) {
         std::error_code ignored;  // a directory that cannot be made fails the open below
         std::filesystem::create_directories(write_directory_, ignored);
-        return std::fopen(host_path_in(write_directory_, dos_name).c_str(), host_mode.c_str());
+        return open_regular(host_path_in(write_directory_, dos_name), host_mode);
     }
-    return std::fopen(path.c_str(), host_mode.c_str());
+    return open_regular(path, host_mode);
 }
 
 // The pattern is matched against the host names; names longer than DOS allows come back as

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -19,8 +20,15 @@ class Dos {
     // existing entries (an exact match wins). A name that does not exist yet maps to the
     // spelling given, in the directory that exists.
     std::string host_path(const std::string& dos_name) const;
-    // fopen on the host path (binary mode always; callers handle CR and Ctrl-Z).
+    // fopen on the host path (binary mode always; callers handle CR and Ctrl-Z). Only a
+    // regular file is opened: anything else (a FIFO, a device, a directory) is refused at
+    // once, without waiting, and said through the notice below.
     std::FILE* open(const std::string& dos_name, const char* mode) const;
+    // Told of each file open() refuses: its host path and its st_mode.
+    using RefusedFileNotice = std::function<void(const std::string& host_path, std::uint32_t mode)>;
+    void set_refused_file_notice(RefusedFileNotice notice) {
+        refused_file_notice_ = std::move(notice);
+    }
     // Normal files in the current directory matching a DOS wildcard pattern ("*.pcx"),
     // case-insensitively, sorted by their lowercased names.
     std::vector<std::string> find_files(const std::string& pattern) const;
@@ -57,6 +65,8 @@ class Dos {
     const std::string& current_directory() const { return current_directory_; }
 
   private:
+    std::FILE* open_regular(const std::string& path, const std::string& mode) const;
+    std::FILE* refuse(const std::string& path, std::uint32_t mode) const;
     std::string host_path_in(const std::string& directory, const std::string& dos_name) const;
     std::vector<std::string> find_files_in(const std::string& directory,
                                            const std::string& pattern) const;
@@ -64,6 +74,7 @@ class Dos {
     std::string current_directory_;
     std::string settings_directory_;
     std::string write_directory_;
+    RefusedFileNotice refused_file_notice_;
     std::map<std::string, std::string> environment_;
     std::map<std::uint16_t, std::uint16_t> blocks_;  // segment -> paragraphs
 };

@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <utility>
+#include <vector>
 
 #include "pc/machine/services.h"
 #include "support/pc_fixture.h"
@@ -49,6 +51,46 @@ TEST_F(DosTest, WildcardSearchFindsNormalFilesSortedIgnoringCase) {
     EXPECT_EQ(dos_find_files("*.*").size(), 6u);
     EXPECT_EQ(dos_find_files("n*.t?t"), std::vector<std::string>{"notes.txt"});
     EXPECT_EQ(dos_find_files("C:*.bak"), std::vector<std::string>{"CPCX~1.BAK"});
+}
+
+// A FIFO or a directory where a file is opened is refused at once in every mode, without
+// waiting for a writer or reader and without touching it, and the host is told; a regular
+// file opens as before. A FIFO in the settings directory is refused the same way.
+TEST_F(DosTest, OnlyRegularFilesOpenAndTheOthersAreRefusedAtOnce) {
+    ASSERT_EQ(::mkfifo((dir_ + "/PIPE.INI").c_str(), 0644), 0);
+    fs::create_directory(dir_ + "/FOLDER.TAB");
+    fs::create_directories(dir_ + "/settings");
+    ASSERT_EQ(::mkfifo((dir_ + "/settings/HOME.INI").c_str(), 0644), 0);
+    pc::machine().dos().set_settings_directory(dir_ + "/settings");
+    std::vector<std::pair<std::string, bool>> refused;  // host path, a FIFO
+    pc::machine().dos().set_refused_file_notice([&](const std::string& path, std::uint32_t mode) {
+        refused.emplace_back(path, S_ISFIFO(mode));
+    });
+    const struct {
+        const char* name;
+        bool fifo;
+    } kRefused[] = {{"pipe.ini", true}, {"folder.tab", false}};
+    for (const char* mode : {"rb", "r+b", "wb", "ab", "w+b", "a+b"}) {
+        for (const auto& special : kRefused) {
+            refused.clear();
+            EXPECT_EQ(dos_fopen(special.name, mode), nullptr) << special.name << " " << mode;
+            ASSERT_EQ(refused.size(), 1u) << special.name << " " << mode;
+            EXPECT_TRUE(
+                refused[0].first.ends_with(special.name[0] == 'p' ? "PIPE.INI" : "FOLDER.TAB"))
+                << refused[0].first;
+            EXPECT_EQ(refused[0].second, special.fifo);
+        }
+        make_file("REAL.INI", "kept");
+        std::FILE* file = dos_fopen("real.ini", mode);
+        ASSERT_NE(file, nullptr) << mode;
+        EXPECT_EQ(std::fputs("x", file) >= 0, mode[0] != 'r' || mode[1] == '+') << mode;
+        std::fclose(file);
+    }
+    EXPECT_TRUE(fs::is_fifo(dir_ + "/PIPE.INI"));
+    refused.clear();
+    EXPECT_EQ(dos_fopen("home.ini", "rb"), nullptr);
+    ASSERT_EQ(refused.size(), 1u);
+    EXPECT_EQ(refused[0].first, dir_ + "/settings/HOME.INI");
 }
 
 TEST_F(DosTest, LongHostNamesReachDosAsTheirShortAliases) {
