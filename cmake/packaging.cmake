@@ -7,11 +7,12 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "real-time music visualiser: waves and flames drawn to the sound")
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-    "Morvane samples sound (the desktop's output, the line input or microphone, an audio\n\
-file, or a tune of its own) and turns it into moving 256-colour graphics: waves, flames\n\
-that smear and fade the history, mirrored and rotated displays, palettes and pictures.\n\
-It plays albums as audio CDs in its own CD-ROM drive and renders songs to videos.")
-set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Morvane developers <morvane@localhost>")
+    "Morvane samples sound (the desktop's output, the line input or microphone,\n\
+an audio file, or a tune of its own) and turns it into moving 256-colour\n\
+graphics: waves, flames that smear and fade the history, mirrored and rotated\n\
+displays, palettes and pictures. It plays albums as audio CDs in its own CD-ROM\n\
+drive and renders songs to videos.")
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Morvane developers <morvane@morvane.invalid>")
 set(CPACK_DEBIAN_PACKAGE_SECTION sound)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

@@ -19,8 +19,8 @@ sections=$(readelf -S "$prefix/bin/morvane")
 (cd "$prefix" && "$prefix/bin/morvane" --headless --quit-after=1 --record="$prefix/v.mkv" \
     >/dev/null 2>&1) || fail "installed morvane cannot record video"
 [ -s "$prefix/v.mkv" ] || fail "installed morvane wrote no video"
-page=$prefix/share/man/man6/morvane.6
-[ -f "$page" ] || fail "no man6/morvane.6"
+page=$prefix/share/man/man6/morvane.6.gz
+[ -f "$page" ] || fail "no man6/morvane.6.gz"
 text=$(MANWIDTH=100 man -l "$page" 2>&1) || fail "man -l failed"
 # Every host option of --help and every letter option is described.
 for option in $("$prefix/bin/morvane" --help | grep -o -- '--[a-z][a-z-]*' | sort -u); do
