@@ -235,14 +235,22 @@ TEST(RecordFailure, AFileSizeLimitEndsTheRunWithTheVideoFinishedUnderIt) {
             EXPECT_EQ((size - header) % (6 + 160 * 120 * 3 / 2), 0u) << size;
         }
     }
-    // A limit that leaves no room for the first frame is refused before anything is made.
-    const Finished tiny = run_bounded(
-        directory.str(), "-D --headless --quit-after=600 --record=tiny.y4m", "ulimit -f 200");
-    EXPECT_EQ(tiny.exit_code, 2) << tiny.errors;
-    EXPECT_EQ(tiny.errors,
-              "morvane: --record: tiny.y4m: File too large (the file size limit is 100 KiB): no "
-              "room for one frame\n");
-    EXPECT_FALSE(std::filesystem::exists(directory.path() / "tiny.y4m"));
+    // A limit that leaves no room for a first frame, or for a video's index, is refused
+    // before anything is made.
+    const struct {
+        const char* file;
+        const char* why;
+    } kTooSmall[] = {{"tiny.y4m", "no room for one frame"}, {"tiny.mp4", "no room for a video"}};
+    for (const auto& c : kTooSmall) {
+        const Finished tiny = run_bounded(
+            directory.str(), std::string("-D --headless --quit-after=600 --record=") + c.file,
+            "ulimit -f 200");
+        EXPECT_EQ(tiny.exit_code, 2) << tiny.errors;
+        EXPECT_EQ(tiny.errors, std::string("morvane: --record: ") + c.file +
+                                   ": File too large (the file size limit is 100 KiB): " + c.why +
+                                   "\n");
+        EXPECT_FALSE(std::filesystem::exists(directory.path() / c.file)) << c.file;
+    }
 }
 
 TEST(RecordFailure, AClosedTerminalEndsTheRunWithTheVideoFinished) {
