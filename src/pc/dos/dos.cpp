@@ -1,6 +1,7 @@
 #include "pc/dos/dos.h"
 
 #include <dirent.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -290,6 +291,14 @@ std::FILE* Dos::open(const std::string& dos_name, const char* mode) const {
         return std::fopen(host_path_in(write_directory_, dos_name).c_str(), host_mode.c_str());
     }
     return std::fopen(path.c_str(), host_mode.c_str());
+}
+
+// flock, not fcntl: its lock belongs to the open file, so closing another descriptor of the
+// same file elsewhere in the process does not drop it.
+bool Dos::lock(std::FILE* file, bool exclusive) {
+    if (file == nullptr)
+        return false;
+    return flock(fileno(file), exclusive ? LOCK_EX : LOCK_SH) == 0;
 }
 
 // The pattern is matched against the host names; names longer than DOS allows come back as
