@@ -27,7 +27,8 @@ struct IniSection {
 
 // What the reader holds while it works through one file.
 struct IniReader {
-    std::FILE* file = nullptr;
+    std::string text;  // the file up to its first Ctrl-Z
+    std::size_t next = 0;
     bool ended = false;     // end of file or Ctrl-Z seen
     bool stopped = false;   // a BADARG error ends the reading
     int section = -1;       // index into ini_sections, -1 none
@@ -344,6 +345,20 @@ std::FILE* open_ini_anywhere(const char* name) {
     return file;
 }
 
+// The text of `file` up to its first Ctrl-Z, which ends it for the reader.
+std::string text_before_end_mark(std::FILE* file) {
+    std::string text;
+    char block[4096];
+    for (std::size_t got; (got = std::fread(block, 1, sizeof block, file)) > 0;) {
+        const char* mark = static_cast<const char*>(std::memchr(block, 0x1A, got));
+        text.append(block, mark != nullptr ? static_cast<std::size_t>(mark - block) : got);
+        if (mark != nullptr) {
+            break;
+        }
+    }
+    return text;
+}
+
 // ---- Lines and headers -----------------------------------------------------------------
 
 // One line of at most 512 characters, carriage returns dropped. False when nothing was left.
@@ -354,17 +369,17 @@ bool read_line() {
     }
     bool any = false;
     while (reader.length < kIniLineLength) {
-        const int c = std::fgetc(reader.file);
-        if (c == EOF || c == 0x1A) {
+        if (reader.next >= reader.text.size()) {
             reader.ended = true;
             break;
         }
+        const char c = reader.text[reader.next++];
         any = true;
         if (c == '\n') {
             break;
         }
         if (c != '\r') {
-            reader.line[reader.length++] = static_cast<char>(c);
+            reader.line[reader.length++] = c;
         }
     }
     reader.line[reader.length] = '\0';
@@ -542,13 +557,17 @@ void ini_read(const char* file_name) {
     reader = IniReader{};
     ini_found_in_settings.clear();
     ini_found_elsewhere = false;
-    reader.file = open_ini_anywhere(file_name);
-    if (reader.file == nullptr) {
+    std::FILE* file = open_ini_anywhere(file_name);
+    if (file == nullptr) {
         return;
     }
+    // Read whole under a shared lock, so that a record another process is adding (key I) is
+    // seen whole or not at all, and released before any report waits for a key.
+    dos_lock_file(file, DosLock::shared);
+    reader.text = text_before_end_mark(file);
+    std::fclose(file);
     while (!reader.stopped && next_entry_line()) {
         read_tokens();
     }
-    std::fclose(reader.file);
-    reader.file = nullptr;
+    reader = IniReader{};
 }

@@ -321,6 +321,9 @@ void write_saved_setting() {
     format_saved_line(entry, line, sizeof line);
     const std::string record =
         std::string("[oldini]\n; Auto Added from Morvane v5.3\noldini=") + line + "\n\n";
+    // Another process pressing I on the same file waits from its read to its close, or its
+    // record and this one would go to the same place. Without locks it goes on unlocked.
+    dos_lock_file(file, DosLock::exclusive);
     WriteOutcome outcome = insert_record(file, record);
     if (std::fclose(file) != 0 && outcome == WriteOutcome::written) {
         outcome = WriteOutcome::damaged;  // the data may not have reached the file

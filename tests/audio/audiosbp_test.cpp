@@ -8,8 +8,8 @@
 
 #include "audio/audio.h"
 #include "config/settings.h"
-#include "pc/machine/clock.h"
 #include "pc/dos/dos.h"
+#include "pc/machine/clock.h"
 #include "pc/machine/interrupt_table.h"
 #include "pc/machine/pic.h"
 #include "pc/machine/services.h"
@@ -203,9 +203,13 @@ TEST_F(AudioSbpTest, IrqTwoUsesVectorSeventyOneAndUnmasksTheCascade) {
     EXPECT_NE(getvect(0x71), before);
     EXPECT_EQ(machine().pic().mask(0) & 0x04, 0);  // IRQ 2
     EXPECT_EQ(machine().pic().mask(1) & 0x02, 0);  // IRQ 9
-    // A block end is serviced through vector 71h.
+    // Block ends are serviced through vector 71h, each ended on both controllers.
     audio_driver.start();
-    EXPECT_EQ(audio_driver.fetch(1), 1);
+    for (int block = 0; block < 3; ++block) {
+        ASSERT_EQ(audio_driver.fetch(1), 1);
+        ASSERT_EQ(machine().pic().in_service(1), 0);  // else the next block never comes
+        ASSERT_EQ(machine().pic().in_service(0), 0);
+    }
     // Closing restores the vector and masks IRQ 9 again, once or twice.
     sb_close();
     sb_close();
@@ -224,6 +228,8 @@ TEST_F(AudioSbpTest, CardOnOtherResourcesIsFoundThroughItsBlaster) {
     EXPECT_EQ(sbp.vector_number, 0x72);
     audio_driver.start();
     EXPECT_EQ(audio_driver.fetch(1), 1);
+    EXPECT_EQ(machine().pic().in_service(1), 0);
+    EXPECT_EQ(machine().pic().in_service(0), 0);
     EXPECT_EQ(sbp.ring_filled, 0);
 }
 

@@ -14,6 +14,7 @@
 
 using waves_test::fill_alternating;
 using waves_test::fill_block;
+using waves_test::set_frame;
 
 namespace {
 
@@ -70,6 +71,37 @@ TEST_F(SpectrumTest, AlternatingBlockColoursTheLowestEightFromSixPalettesOn) {
     for (int j = 0; j < 256; ++j)
         ASSERT_EQ(source_of(j), j < 8 ? 1 : 3) << j;  // (3 + 6) mod 8
     expect_dac_matches_current_palette();
+}
+
+// Steps of one either way are no turn; both channels are counted, the right one carrying
+// on from where the left one ended.
+TEST_F(SpectrumTest, BinsCountTurnsOfBothChannelsAndIgnoreStepsOfOne) {
+    const struct {
+        const char* name;
+        int left[2], right[2];  // each channel alternates between its two values
+        int bin, count;         // the one bin that counts, and its count (none: count 0)
+    } cases[] = {
+        {"steps of one", {100, 101}, {100, 101}, 0, 0},
+        {"steps of two", {100, 102}, {100, 102}, 0, 320},
+        // The left channel's 320 turns put 160 swings in bin 31; the right one's single
+        // turn, into the constant, starts a swing that never ends.
+        {"left channel alone", {0, 255}, {128, 128}, 31, 160},
+        // The left channel's run of 320 frames ends at the right one's first turn: 255 div
+        // 16 = 15 more in bin 31, then its 160 swings.
+        {"right channel alone", {128, 128}, {0, 255}, 31, 175},
+    };
+    for (const auto& c : cases) {
+        for (int k = 0; k < kBlockFrames; ++k)
+            set_frame(k, c.left[k % 2], c.right[k % 2]);
+        spectrum_palette();
+        for (int b = 0; b < 32; ++b)
+            EXPECT_EQ(spectrum_bins[b], b == c.bin ? c.count : 0) << c.name << " bin " << b;
+        // Colours 8b .. 8b+7 follow bin 31 - b; six or more there picks (3 + 6) mod 8.
+        const int first = 8 * (31 - c.bin);
+        for (int j = first; j < first + 8; ++j)
+            EXPECT_EQ(source_of(j), c.count >= 6 ? 1 : 3) << c.name << " colour " << j;
+        expect_dac_matches_current_palette();
+    }
 }
 
 TEST_F(SpectrumTest, LongRunsFillTheirBins) {

@@ -23,7 +23,6 @@
 #include "support/waves_fixture.h"
 
 using waves_test::changed_columns;
-using waves_test::fill_alternating;
 using waves_test::fill_block;
 using waves_test::set_frame;
 
@@ -242,27 +241,72 @@ TEST_F(WavesTest, Lightning2StepsAtMostFourColumns) {
     EXPECT_EQ(changed_columns(0, kBackground), (std::vector<int>{100, 200, 201, 202, 203, 204}));
 }
 
+// Columns 0..159 follow the left channel's gain, 160..319 the right one's.
 TEST_F(WavesTest, RookAndQuilTestGains) {
+    constexpr int kFlat = 200;  // a gain of 0 draws on row 200, in the hidden rows
     const struct {
         int wave;
-        bool alternating;  // 0/255 alternating, else constant 88 (deviation 40)
-        int top_row;
-    } cases[] = {{19, true, 102}, {23, true, 102}, {19, false, 161}, {23, false, 151}};
+        int left[2], right[2];  // each channel alternates between its two values
+        int left_top, right_top;
+    } cases[] = {
+        {19, {0, 255}, {0, 255}, 102, 102},     {23, {0, 255}, {0, 255}, 102, 102},
+        {19, {88, 88}, {88, 88}, 161, 161},     {23, {88, 88}, {88, 88}, 151, 151},
+        {19, {0, 255}, {88, 88}, 102, 161},     {23, {88, 88}, {0, 255}, 151, 102},
+        {19, {128, 128}, {88, 88}, kFlat, 161}, {23, {88, 88}, {128, 128}, 151, kFlat},
+    };
     for (const auto& c : cases) {
         SetUp();
-        if (c.alternating) {
-            fill_alternating(0, 255);
-        } else {
-            fill_block(88, 88);
-        }
+        for (int k = 0; k < kBlockFrames; ++k)
+            set_frame(k, c.left[k % 2], c.right[k % 2]);
         run(c.wave);
-        int top = kPictureRows;
+        int top[2] = {kPictureRows, kPictureRows};
         for (int y = kPictureRows - 1; y >= 0; --y) {
-            if (!changed_columns(y, kBackground).empty())
-                top = y;
+            for (const int x : changed_columns(y, kBackground))
+                top[x < 160 ? 0 : 1] = y;
         }
-        EXPECT_EQ(top, c.top_row) << c.wave;
-        EXPECT_NE(pixel(40, c.top_row), kBackground) << c.wave;  // sine[40] = 127
+        const std::string name = std::to_string(c.wave) + " " + std::to_string(c.left[1]) + "/" +
+                                 std::to_string(c.right[1]);
+        EXPECT_EQ(top[0], c.left_top) << name;
+        EXPECT_EQ(top[1], c.right_top) << name;
+        EXPECT_NE(pixel(40, c.left_top), kBackground) << name;  // sine[40] = 127
+    }
+}
+
+// The waves that draw channel 0 left of column 160 and channel 1 from there on: a loud
+// channel moves its own half alone. (The right trace of "Line HS" and "Line HL" starts from
+// the left one's last value, so their right half may follow the left channel too.)
+TEST_F(WavesTest, EachHalfFollowsItsOwnChannel) {
+    const struct {
+        int wave;
+        bool right_starts_from_left;
+    } cases[] = {{0, false},  {1, false},  {2, false},  {5, true},   {6, true},   {7, false},
+                 {12, false}, {13, false}, {17, false}, {19, false}, {20, false}, {23, false}};
+    auto draw = [this](int wave, int l, int r) {
+        SetUp();
+        fill_block(l, r);
+        run(wave);
+        return std::vector<std::uint8_t>(work_picture, work_picture + kPictureSize);
+    };
+    auto same_half = [](const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b,
+                        bool right_half) {
+        for (int y = 0; y < kPictureRows; ++y) {
+            const int row = y * kPictureWidth + (right_half ? 160 : 0);
+            if (!std::equal(a.begin() + row, a.begin() + row + 160, b.begin() + row))
+                return false;
+        }
+        return true;
+    };
+    for (const auto& c : cases) {
+        const std::string name = wave_table[c.wave].name;
+        const std::vector<std::uint8_t> resting = draw(c.wave, 128, 128);
+        const std::vector<std::uint8_t> loud_right = draw(c.wave, 128, 200);
+        const std::vector<std::uint8_t> loud_left = draw(c.wave, 200, 128);
+        EXPECT_TRUE(same_half(resting, loud_right, false)) << name << ": left half moved";
+        EXPECT_FALSE(same_half(resting, loud_right, true)) << name << ": right half stayed";
+        EXPECT_FALSE(same_half(resting, loud_left, false)) << name << ": left half stayed";
+        if (!c.right_starts_from_left) {
+            EXPECT_TRUE(same_half(resting, loud_left, true)) << name << ": right half moved";
+        }
     }
 }
 

@@ -1,11 +1,12 @@
 // A small ProTracker module made in memory: one pattern whose first channel plays a looped
-// square wave from its first row, broken off after `rows` rows (six ticks of 20 ms each).
+// square wave from its first row, broken off after `rows` rows. A row is `speed` ticks of
+// 2.5 / `tempo` seconds (six of 20 ms unless set; tempo 32..255, speed 1..31).
 #pragma once
 
 #include <cstdint>
 #include <string>
 
-inline std::string tracker_module(int rows) {
+inline std::string tracker_module(int rows, int tempo = 125, int speed = 6) {
     auto word = [](std::string& out, std::uint16_t value) {
         out += static_cast<char>(value >> 8);
         out += static_cast<char>(value & 0xFF);
@@ -29,6 +30,11 @@ inline std::string tracker_module(int rows) {
     pattern[0] = '\x01';
     pattern[1] = '\xac';
     pattern[2] = '\x10';
+    // Row 0, channels 2 and 3: set tempo and speed (Fxx).
+    pattern[8 + 2] = '\x0f';
+    pattern[8 + 3] = static_cast<char>(tempo);
+    pattern[12 + 2] = '\x0f';
+    pattern[12 + 3] = static_cast<char>(speed);
     // The last row, channel 1: pattern break (Dxx), which ends the song.
     const std::size_t last = static_cast<std::size_t>(rows - 1) * 16 + 4;
     pattern[last + 2] = '\x0d';

@@ -22,10 +22,12 @@ Resampler::~Resampler() {
     }
 }
 
+// A new converter, made at the next read: libspeexdsp's reset_mem clears the history of the
+// first channel only, and the second would carry on from before the seek.
 void Resampler::reset() {
     if (state_ != nullptr) {
-        speex_resampler_reset_mem(state_);
-        speex_resampler_skip_zeros(state_);
+        speex_resampler_destroy(state_);
+        state_ = nullptr;
     }
     input_begin_ = input_end_ = 0;
 }

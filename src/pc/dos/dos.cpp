@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -340,6 +341,14 @@ std::FILE* Dos::open(const std::string& dos_name, const char* mode) const {
         return open_regular(host_path_in(write_directory_, dos_name), host_mode);
     }
     return open_regular(path, host_mode);
+}
+
+// flock, not fcntl: its lock belongs to the open file, so closing another descriptor of the
+// same file elsewhere in the process does not drop it.
+bool Dos::lock(std::FILE* file, bool exclusive) {
+    if (file == nullptr)
+        return false;
+    return flock(fileno(file), exclusive ? LOCK_EX : LOCK_SH) == 0;
 }
 
 // The pattern is matched against the host names; names longer than DOS allows come back as

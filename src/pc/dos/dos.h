@@ -29,6 +29,11 @@ class Dos {
     void set_refused_file_notice(RefusedFileNotice notice) {
         refused_file_notice_ = std::move(notice);
     }
+    // Locks a whole open file against other processes (int 21h 5Ch over the file, with the
+    // wait SHARE's retries give): shared for readers, exclusive for a writer. Waits until
+    // granted; the lock lasts until the file is closed. False when it was not taken (a file
+    // system that keeps no locks, a signal while waiting): the file is then used unlocked.
+    static bool lock(std::FILE* file, bool exclusive);
     // Normal files in the current directory matching a DOS wildcard pattern ("*.pcx"),
     // case-insensitively, sorted by their lowercased names.
     std::vector<std::string> find_files(const std::string& pattern) const;

@@ -289,6 +289,10 @@ std::FILE* dos_fopen(const char* name, const char* mode) {
     return pc::machine().dos().open(name, mode);
 }
 
+bool dos_lock_file(std::FILE* file, DosLock kind) {
+    return pc::Dos::lock(file, kind == DosLock::exclusive);
+}
+
 std::vector<std::string> dos_find_files(const char* pattern) {
     if (!pattern)
         return {};

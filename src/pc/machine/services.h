@@ -73,6 +73,11 @@ void pc_wait_event();
 
 // DOS files, search, environment, memory.
 std::FILE* dos_fopen(const char* name, const char* mode);
+// Locks an open file against other processes until it is closed (int 21h 5Ch over the whole
+// file): shared to read it, exclusive to change it; waits for a lock another process holds.
+// False when no lock was taken (see pc::Dos::lock).
+enum class DosLock { shared, exclusive };
+bool dos_lock_file(std::FILE* file, DosLock kind);
 std::vector<std::string> dos_find_files(const char* pattern);
 const char* dos_getenv(const char* name);
 // The user's settings directory on the host ("" when none), see pc::Dos.

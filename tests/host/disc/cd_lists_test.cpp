@@ -94,13 +94,16 @@ TEST(CueSheet, MistakesAreNamedWithTheirLine) {
 TEST(M3uPlaylist, PathsCommentsAndUrls) {
     const std::string list =
         "#EXTM3U\r\n#EXTINF:123,Artist - Title\r\n01 first.flac\r\n\r\n  /abs/second.ogg  \r\n"
-        "sub\\third.wav\nfile:///music/fourth%20track.flac\nfile://localhost/x/y%2.wav";
+        "sub\\third.wav\nfile:///music/fourth%20track.flac\nfile://localhost/x/y%2.wav\n"
+        "file:///m/caf%C3%A9\r\nfile:///m/na%C3%AFf%C3%A9";  // escapes ending lines and the text
     std::vector<std::string> files;
     std::string error;
     ASSERT_TRUE(host::parse_m3u_playlist(list, "/lists", files, error)) << error;
     EXPECT_EQ(files, (std::vector<std::string>{"/lists/01 first.flac", "/abs/second.ogg",
                                                "/lists/sub/third.wav", "/music/fourth track.flac",
-                                               "/x/y%2.wav"}));
+                                               "/x/y%2.wav", "/m/caf\xC3\xA9",
+                                               "/m/na\xC3\xAF"
+                                               "f\xC3\xA9"}));
 
     EXPECT_FALSE(
         host::parse_m3u_playlist("a.flac\nhttp://radio.example/stream\n", ".", files, error));

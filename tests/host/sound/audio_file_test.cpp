@@ -160,4 +160,51 @@ TEST(AudioFile, TrackerModulesPlayOnceForTheirLength) {
         << error;
 }
 
+// A module's length is what it plays, to the frame, at every tempo and speed: its sound
+// lasts to the last frame (no silence put after an early end, which a looped note would not
+// have), and on the disc its track is that long and plays to its end without a word.
+TEST(AudioFile, TrackerModuleLengthIsWhatPlays) {
+    const struct {
+        int rows, tempo, speed;
+    } cases[] = {{16, 125, 6}, {64, 131, 6}, {64, 97, 5},  {40, 255, 3},
+                 {64, 32, 31}, {7, 143, 4},  {50, 131, 1}, {64, 203, 7}};
+    for (const auto& c : cases) {
+        const std::string name = std::to_string(c.rows) + " rows, tempo " +
+                                 std::to_string(c.tempo) + ", speed " + std::to_string(c.speed);
+        TempDirectory dir;
+        dir.write("song.mod", tracker_module(c.rows, c.tempo, c.speed));
+        const std::string path = (dir.path() / "song.mod").string();
+        std::string error;
+        host::AudioFile::Failure failure;
+        auto file = open_file(path, error, failure);
+        ASSERT_NE(file, nullptr) << error;
+        const double tick = 2.5 / c.tempo;
+        EXPECT_NEAR(file->frames() / 44100.0, c.rows * c.speed * tick, tick) << name;
+
+        std::vector<float> sound(file->frames() * 2 + 64);
+        std::size_t heard = 0;
+        for (std::size_t got; (got = file->read(sound.data() + heard * 2, 4096)) > 0;)
+            heard += got;
+        ASSERT_EQ(heard, file->frames()) << name;
+        float tail_peak = 0;
+        for (std::size_t i = (heard - 4) * 2; i < heard * 2; ++i)
+            tail_peak = std::max(tail_peak, std::fabs(sound[i]));
+        EXPECT_GT(tail_peak, 0.05f) << name << ": the last frames are silent";
+
+        testing::internal::CaptureStderr();
+        auto disc = host::FileDisc::open({{path}}, error);
+        ASSERT_NE(disc, nullptr) << error;
+        const std::uint64_t first = std::uint64_t{disc->track_start(1)} * 588;
+        const std::uint64_t end = std::uint64_t{disc->lead_out()} * 588;
+        EXPECT_EQ(disc->lead_out() - disc->track_start(1), (file->frames() + 587) / 588) << name;
+        std::vector<float> played((end - first) * 2);
+        disc->read_audio(first, played.data(), end - first);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << name;
+        EXPECT_GT(std::fabs(played[(file->frames() - 1) * 2]) +
+                      std::fabs(played[(file->frames() - 2) * 2]),
+                  0.05f)
+            << name;
+    }
+}
+
 }  // namespace

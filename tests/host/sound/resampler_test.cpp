@@ -93,6 +93,49 @@ TEST(Resampler, SameInputGivesTheSameOutputHoweverTheReadsAreSplit) {
     EXPECT_EQ(run(3000), whole);
 }
 
+// After reset() (a seek) the output comes from the input pulled after it alone, as from a
+// new converter: neither what was pulled before and not yet used nor the history of either
+// channel is heard.
+TEST(Resampler, ResetDropsTheInputPulledBeforeIt) {
+    const struct {
+        std::uint32_t input_rate, output_rate;
+        std::size_t frames_before;
+    } cases[] = {{11025, 44100, 5},
+                 {48000, 44100, 1},
+                 {48000, 11025, 2},
+                 {22050, 48000, 3},
+                 {44100, 22050, 1}};
+    for (const auto& c : cases) {
+        // Left and right differ, before and after the seek.
+        auto source = [](bool after_seek) {
+            return [after_seek, n = 0](float* out, std::size_t frames) mutable {
+                for (std::size_t i = 0; i < frames; ++i, ++n) {
+                    out[2 * i] = after_seek ? 0.3f * std::sin(0.05f * n) : 0.9f;
+                    out[2 * i + 1] = after_seek ? -0.2f * std::cos(0.03f * n) : -0.7f;
+                }
+            };
+        };
+        bool seeked = false;
+        auto before = source(false);
+        auto after = source(true);
+        host::Resampler resampler([&](float* out, std::size_t frames) {
+            seeked ? after(out, frames) : before(out, frames);
+        });
+        std::vector<float> out(c.frames_before * 2);
+        resampler.read(out.data(), c.frames_before, c.input_rate, c.output_rate);
+        resampler.reset();
+        seeked = true;
+        std::vector<float> heard(400 * 2);
+        resampler.read(heard.data(), 400, c.input_rate, c.output_rate);
+
+        auto fresh_source = source(true);
+        host::Resampler fresh(fresh_source);
+        std::vector<float> expected(400 * 2);
+        fresh.read(expected.data(), 400, c.input_rate, c.output_rate);
+        EXPECT_EQ(heard, expected) << c.input_rate << " -> " << c.output_rate;
+    }
+}
+
 // The card's rate changes under a running input (rate keys, stereo key, level rate) while
 // the card reads one frame at a time: whatever the moment of the change, the input the new
 // rate needs is still there and the tone carries on.

@@ -16,6 +16,11 @@ namespace {
 std::vector<int> delivered;
 bool send_eoi = true;
 
+void record_irq1(pc::Registers&) {
+    delivered.push_back(1);
+    if (send_eoi)
+        outp(0x20, 0x20);
+}
 void record_irq3(pc::Registers&) {
     delivered.push_back(3);
     if (send_eoi)
@@ -82,6 +87,40 @@ TEST_F(InterruptTest, SlaveLinesNeedTheCascadeUnmasked) {
     EXPECT_EQ(m().pic().in_service(0), 0);
     EXPECT_EQ(m().pic().in_service(1), 0);
     EXPECT_EQ(pc::Pic::vector_for(9), 0x71);
+}
+
+// A slave IRQ puts IR2 in service on the master as well: the master's lower levels wait for
+// the master's EOI, not the slave's; its higher levels come at once.
+TEST_F(InterruptTest, SlaveIrqInServiceHoldsTheMasterLevelsBelowTheCascade) {
+    outp(0xA1, 0xBD);          // unmask IRQ 9
+    outp(0x21, 0xB8 & ~0x08);  // and IRQ 3
+    send_eoi = false;
+    m().pic().raise(9);
+    pc_poll();
+    EXPECT_EQ(delivered, std::vector<int>{9});
+    EXPECT_EQ(m().pic().in_service(1), 0x02);
+    EXPECT_EQ(m().pic().in_service(0), 0x04);
+    send_eoi = true;
+    m().pic().raise(3);
+    pc_poll();
+    EXPECT_EQ(delivered, std::vector<int>{9});
+    outp(0xA0, 0x20);  // the slave's EOI alone
+    EXPECT_EQ(delivered, std::vector<int>{9});
+    EXPECT_EQ(m().pic().in_service(0), 0x04);
+    outp(0x20, 0x20);  // the master's: IR2 ends, IRQ 3 comes
+    EXPECT_EQ(delivered, (std::vector<int>{9, 3}));
+    EXPECT_EQ(m().pic().in_service(0), 0);
+
+    // A level above the cascade is not held by it.
+    send_eoi = false;
+    m().pic().raise(9);
+    pc_poll();
+    setvect(0x09, record_irq1);
+    outp(0x21, 0xB8 & ~0x0A);  // unmask IRQ 1 as well
+    m().pic().raise(1);
+    pc_poll();
+    EXPECT_EQ(delivered, (std::vector<int>{9, 3, 9, 1}));
+    EXPECT_EQ(m().pic().in_service(0), 0x06);
 }
 
 TEST_F(InterruptTest, InterruptFlagHoldsDeliveryUntilEnable) {

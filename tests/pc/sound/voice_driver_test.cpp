@@ -8,8 +8,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "pc/machine/dma.h"
 #include "pc/dos/dos.h"
+#include "pc/machine/dma.h"
 #include "pc/machine/interrupt_table.h"
 #include "pc/machine/pic.h"
 #include "pc/machine/services.h"
@@ -66,6 +66,7 @@ TEST_F(VoiceDriverTest, CardTestAndIrqDetection) {
         EXPECT_EQ(machine().pic().mask(1), masks[1]);
         EXPECT_EQ(machine().vectors().get(0x0D), vector);
         EXPECT_EQ(machine().pic().in_service(0), 0);
+        EXPECT_EQ(machine().pic().in_service(1), 0);  // IRQ 10: the slave's EOI as well
     }
     voice_library_set_port(0x240);
     EXPECT_EQ(voice_card_test(), 0) << "no DSP at 240h";
