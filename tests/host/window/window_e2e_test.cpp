@@ -142,7 +142,8 @@ TEST_P(WindowEndToEnd, DrawsInAWindowAndEndsInOrder) {
     const pid_t morvane =
         spawn({MORVANE_BINARY, "-D"}, dir.str(),
               {display, "SDL_AUDIODRIVER=dummy", "WAYLAND_DISPLAY=", "LIBGL_ALWAYS_SOFTWARE=1",
-               kLeakSuppressions, std::string("SDL_RENDER_DRIVER=") + GetParam()},
+               kLeakSuppressions, std::string("SDL_RENDER_DRIVER=") + GetParam(),
+               "XDG_PICTURES_DIR=" + dir.str()},
               (dir.path() / "stdout.txt").string());
 
     // The start-up panel shows first; within a few seconds the animation runs.
@@ -160,13 +161,20 @@ TEST_P(WindowEndToEnd, DrawsInAWindowAndEndsInOrder) {
     EXPECT_GT(colours, 8) << "the window shows no picture";
     EXPECT_EQ(loads_opengl(morvane), std::string(GetParam()) == "opengl");
 
-    // The title names the wave, flame and display in use; F12 saves a screenshot at the
-    // window's scale (1 on this 1024x768 screen) into the current directory.
+    // Once the window's own keys have been shown on it for a few seconds, the title names the
+    // wave, flame and display in use; F12 saves a screenshot at the window's scale (1 on
+    // this 1024x768 screen) into the pictures folder.
     if (on_path("xdotool")) {
         const std::string xdotool = "DISPLAY=" + x.name() + " xdotool ";
-        EXPECT_FALSE(
-            run_output(xdotool + "search --name 'Morvane - .+, .+, .+' 2>/dev/null").empty())
-            << "the title does not name the effects";
+        bool named = false;
+        for (int i = 0; i < 100 && !named; ++i) {
+            named = !run_output(xdotool + "search --name 'Morvane - .+, .+, .+' 2>/dev/null")
+                         .empty();
+            if (!named) {
+                std::this_thread::sleep_for(200ms);
+            }
+        }
+        EXPECT_TRUE(named) << "the title does not name the effects";
         std::system((xdotool + "search --name Morvane key F12 >/dev/null 2>&1").c_str());
         std::string screenshot;
         for (int i = 0; i < 50 && screenshot.empty(); ++i) {
