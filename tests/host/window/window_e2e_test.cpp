@@ -28,10 +28,12 @@ bool on_path(const std::string& program) {
     return std::system(("command -v " + program + " >/dev/null 2>&1").c_str()) == 0;
 }
 
-// Starts `argv` in `directory` with extra environment entries ("NAME=" unsets NAME);
+// Starts `argv` in `directory` with extra environment entries ("NAME=" unsets NAME),
+// standard output into `output` and standard error into `errors` (empty: discarded);
 // returns the process id.
 pid_t spawn(const std::vector<std::string>& argv, const std::string& directory,
-            const std::vector<std::string>& environment, const std::string& output) {
+            const std::vector<std::string>& environment, const std::string& output,
+            const std::string& errors = {}) {
     const pid_t pid = fork();
     if (pid == 0) {
         if (!directory.empty() && chdir(directory.c_str()) != 0) {
@@ -48,7 +50,9 @@ pid_t spawn(const std::vector<std::string>& argv, const std::string& directory,
         if (!output.empty() && std::freopen(output.c_str(), "w", stdout) == nullptr) {
             _exit(127);
         }
-        std::freopen("/dev/null", "w", stderr);
+        if (std::freopen(errors.empty() ? "/dev/null" : errors.c_str(), "w", stderr) == nullptr) {
+            _exit(127);
+        }
         std::vector<char*> args;
         for (const std::string& arg : argv) {
             args.push_back(const_cast<char*>(arg.c_str()));
@@ -168,8 +172,8 @@ TEST_P(WindowEndToEnd, DrawsInAWindowAndEndsInOrder) {
         const std::string xdotool = "DISPLAY=" + x.name() + " xdotool ";
         bool named = false;
         for (int i = 0; i < 100 && !named; ++i) {
-            named = !run_output(xdotool + "search --name 'Morvane - .+, .+, .+' 2>/dev/null")
-                         .empty();
+            named =
+                !run_output(xdotool + "search --name 'Morvane - .+, .+, .+' 2>/dev/null").empty();
             if (!named) {
                 std::this_thread::sleep_for(200ms);
             }
@@ -226,4 +230,36 @@ INSTANTIATE_TEST_SUITE_P(Renderers, WindowEndToEnd, ::testing::Values("", "softw
                              return *info.param != '\0' ? std::string(info.param) : "chosen";
                          });
 
+// Without a sound server SDL falls back to plain ALSA, whose library would print a line for
+// each device it probes: standard error holds Morvane's own lines only, and when the line
+// input cannot be opened its line says why. A server, where one runs, is made unreachable.
+TEST(WindowEndToEndSound, WithoutASoundServerOnlyMorvaneSpeaksAndSaysSo) {
+    if (!on_path("Xvfb")) {
+        GTEST_SKIP() << "needs Xvfb";
+    }
+    XServer x;
+    ASSERT_TRUE(x.ready()) << "Xvfb did not start";
+    TempDirectory dir;
+    const std::string errors = (dir.path() / "stderr.txt").string();
+    const pid_t morvane =
+        spawn({MORVANE_BINARY, "-L", "--quit-after=3"}, dir.str(),
+              {"DISPLAY=" + x.name(),
+               "WAYLAND_DISPLAY=", "SDL_AUDIODRIVER=", "PULSE_SERVER=unix:/nonexistent/pulse",
+               "PIPEWIRE_REMOTE=/nonexistent/pipewire", kLeakSuppressions},
+              (dir.path() / "stdout.txt").string(), errors);
+    int code = wait_for(morvane, 30000ms);
+    if (code == -1) {
+        kill(morvane, SIGKILL);
+        waitpid(morvane, nullptr, 0);
+    }
+    EXPECT_EQ(code, 0);
+    std::ifstream text(errors);
+    int morvane_lines = 0;
+    for (std::string line; std::getline(text, line);) {
+        EXPECT_EQ(line.rfind("morvane: ", 0), 0u) << "not Morvane's: " << line;
+        ++morvane_lines;
+        EXPECT_NE(line.find("no sound server"), std::string::npos) << line;
+    }
+    EXPECT_LE(morvane_lines, 2);  // at most the line input and the speakers
+}
 }  // namespace
