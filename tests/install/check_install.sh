@@ -34,8 +34,9 @@ for section in KEYS FILES ENVIRONMENT "EXIT STATUS" EXAMPLES; do
 done
 entry=$prefix/share/applications/morvane.desktop
 desktop-file-validate "$entry" || fail "desktop entry does not validate"
-# Started alone it draws the desktop's sound; opened with audio files, they are its disc.
-grep -Eqx 'Exec=morvane( [^ ]+)* -L %F' "$entry" || fail "desktop entry does not run morvane -L %F"
+# Started alone it draws the desktop's sound; opened with audio files, they are its disc and
+# it draws them (--from-desktop).
+grep -Eqx 'Exec=morvane( [^ ]+)* --from-desktop %F' "$entry" || fail "desktop entry does not run morvane --from-desktop %F"
 grep -q '^MimeType=.*audio/flac;' "$entry" || fail "desktop entry opens no audio files"
 grep -qx 'Categories=AudioVideo;Audio;Video;' "$entry" || fail "desktop entry categories"
 for size in 128 256; do

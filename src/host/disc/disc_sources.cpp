@@ -8,10 +8,10 @@
 #include <sstream>
 #include <vector>
 
-#include "config/command_line.h"
 #include "host/disc/cue_sheet.h"
 #include "host/disc/file_kind.h"
 #include "host/disc/m3u_playlist.h"
+#include "host/program/option_scan.h"
 
 namespace host {
 
@@ -150,21 +150,7 @@ bool source_files(const std::string& path, std::vector<DiscFile>& disc, std::str
 }  // namespace
 
 std::size_t first_file_argument(const std::vector<std::string>& args) {
-    std::vector<std::string> copy = args;
-    std::vector<char*> argv;
-    for (std::string& arg : copy)
-        argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    const int argc = static_cast<int>(copy.size());
-    option_index = 1;
-    option_cursor = nullptr;
-    while (next_option(argc, argv.data(), kOptionString) != -1) {
-    }
-    const auto first = static_cast<std::size_t>(std::min(option_index, argc));
-    option_index = 1;
-    option_cursor = nullptr;
-    option_argument = nullptr;
-    return first;
+    return scan_morvane_options(args, [](int) {});
 }
 
 bool disc_files(const std::string& path, const std::vector<std::string>& files,

@@ -10,6 +10,7 @@
 #include <SDL.h>
 
 #include "host/display/text_screen.h"
+#include "host/program/pictures_directory.h"
 #include "host/program/printable_text.h"
 #include "host/program/usage_request.h"
 #include "host/program/user_errors.h"
@@ -277,7 +278,11 @@ void FrontEnd::save_screenshot(pc::Machine& machine, pc::Nanoseconds now) {
     Picture scaled;
     stretch_picture(rendered(machine, now), box.width > 0 ? box.width : 640,
                     box.height > 0 ? box.height : 480, scaled);
-    const std::string path = screenshot_path(options_.out_dir, std::time(nullptr));
+    // In the desktop's pictures folder unless --out names one; the title shows the full path.
+    std::error_code ec;
+    const std::filesystem::path folder =
+        std::filesystem::absolute(options_.out_given ? options_.out_dir : pictures_directory(), ec);
+    const std::string path = screenshot_path(folder.string(), std::time(nullptr));
     std::string error;
     if (write_png(path, scaled, error)) {
         std::fprintf(stderr, "morvane: screenshot saved as %s\n", path.c_str());
@@ -288,14 +293,21 @@ void FrontEnd::save_screenshot(pc::Machine& machine, pc::Nanoseconds now) {
     }
 }
 
-void FrontEnd::show_notice(const std::string& notice) {
-    constexpr auto kNoticeShown = std::chrono::seconds(3);
+void FrontEnd::show_notice(const std::string& notice, std::chrono::seconds shown) {
     notice_ = notice;
-    notice_until_ = std::chrono::steady_clock::now() + kNoticeShown;
+    notice_until_ = std::chrono::steady_clock::now() + shown;
     title_stale_ = true;
 }
 
 void FrontEnd::update_title(pc::Machine& machine) {
+    if (!keys_shown_) {
+        // The window's own keys, for the first seconds of the run (unless one already acted).
+        keys_shown_ = true;
+        if (notice_.empty()) {
+            show_notice(window_keys_notice(machine.cd_drive() != nullptr),
+                        std::chrono::seconds(8));
+        }
+    }
     if (std::string notice = window_->take_notice(); !notice.empty()) {
         show_notice(notice);
     }

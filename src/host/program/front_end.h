@@ -90,7 +90,8 @@ class FrontEnd : public pc::HostHooks {
     void save_screenshot(pc::Machine& machine, pc::Nanoseconds now);
     void update_title(pc::Machine& machine);
     // Shows what a key of the window's own did on the title for a few seconds.
-    void show_notice(const std::string& notice);
+    void show_notice(const std::string& notice,
+                     std::chrono::seconds shown = std::chrono::seconds(3));
     void show_progress(pc::Nanoseconds now, bool last);
     const Picture& rendered(pc::Machine& machine, pc::Nanoseconds now);
 
@@ -129,6 +130,7 @@ class FrontEnd : public pc::HostHooks {
     std::string notice_;
     std::chrono::steady_clock::time_point notice_until_{};
     bool title_stale_ = false;
+    bool keys_shown_ = false;  // the window's own keys were named on the title
     Picture picture_;
     pc::Nanoseconds picture_time_ = pc::kNever;
     std::uint64_t picture_changes_ = 0;

@@ -113,6 +113,8 @@ bool parse_host_options(const std::vector<std::string>& args, HostOptions& optio
             {"version", &options.version, true},
             {"auto-level", &options.auto_level, true},
             {"from-first-picture", &options.from_first_picture, true},
+            {"from-desktop", &options.from_desktop, true},
+            {"no-playback", &options.playback, false},
         };
         bool known = false;
         for (const Flag& flag : flags) {
@@ -189,6 +191,7 @@ bool parse_host_options(const std::vector<std::string>& args, HostOptions& optio
             }
         } else if (name == "out") {
             options.out_dir = value;
+            options.out_given = true;
         } else if (name == "screens") {
             options.screens_dir = value;
         } else if (name == "record") {
@@ -347,6 +350,10 @@ std::string help_text(const std::string& program) {
            "                        default, monitor\n"
            "  --auto-level          bring quiet (or loud) input to a steady level before\n"
            "                        the card hears it, for quiet recordings\n"
+           "  --no-playback         a song file on --line or --mic is drawn but not played\n"
+           "                        to the speakers (in a window it plays, as the CD does)\n"
+           "  --from-desktop        as the desktop entry starts it: audio files given are\n"
+           "                        the CD and are heard; without any, -L (the desktop's sound)\n"
            "  --list-audio          list audio capture devices\n"
            "  --cd=PATH             the CD drive's disc: a directory (its audio files by\n"
            "                        name), an .m3u playlist, a .cue sheet or an audio file\n"
@@ -357,7 +364,8 @@ std::string help_text(const std::string& program) {
            "                        option can follow)\n"
            "\n"
            "Keys of the window itself (Morvane's keys: F1 in the picture):\n"
-           "  F12                   save a screenshot (morvane-DATE-TIME.png in --out)\n"
+           "  F12                   save a screenshot (morvane-DATE-TIME.png in the pictures\n"
+           "                        folder, or in --out when given)\n"
            "  Alt+Enter             full screen on or off\n"
            "  Ctrl+E                eject the CD, or put it back\n"
            "  closing the window    end Morvane the orderly way (as Esc does)\n"

@@ -57,6 +57,13 @@ struct HostOptions {
     bool list_audio = false;
     bool help = false;
     bool version = false;
+
+    // The desktop entry's start (--from-desktop): the album given, else -L.
+    bool from_desktop = false;
+    // --out given: F12 saves there too, else in the pictures folder.
+    bool out_given = false;
+    // A song file on an input plays to the speakers too (false: --no-playback).
+    bool playback = true;
 };
 
 // Takes the host options out of `args` (args[0] is the program name and is kept).

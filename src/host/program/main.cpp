@@ -19,10 +19,12 @@
 #include "host/program/host_options.h"
 #include "host/program/printable_text.h"
 #include "host/program/settings_directory.h"
+#include "host/program/start_input.h"
 #include "host/program/usage_request.h"
 #include "host/program/user_errors.h"
 #include "host/sound/audio_inputs.h"
 #include "host/sound/auto_level.h"
+#include "host/sound/quiet_watch.h"
 #include "host/sound/speaker_output.h"
 #include "host/window/window.h"
 #include "pc/cd/cd_drive.h"
@@ -132,6 +134,9 @@ int main(int argc, char** argv) {
         }
         return 2;
     }
+    if (options.from_desktop) {
+        host::apply_desktop_start(options.cd, rest);
+    }
     if (options.help) {
         std::fputs(host::help_text("morvane").c_str(), stdout);
         return 0;
@@ -178,6 +183,9 @@ int main(int argc, char** argv) {
             options.headless = true;
         }
     }
+    if (!options.headless) {
+        host::say_start_hints(options, rest, disc != nullptr);
+    }
 
     pc::MachineConfig config;
     config.virtual_time = options.headless;
@@ -208,7 +216,10 @@ int main(int argc, char** argv) {
         front_end.release_at_first_picture(&audio_inputs);
     }
     audio_inputs.connect(machine.analogue_inputs());
-    machine.analogue_inputs().tap = front_end.sound_tap();
+    // A window run suggests --auto-level once when the music it hears is too quiet to draw.
+    host::QuietWatchTap quiet_watch(front_end.sound_tap());
+    machine.analogue_inputs().tap =
+        options.headless || options.auto_level ? front_end.sound_tap() : &quiet_watch;
     // A headless render of a song ends with the song (the longer one, when both inputs play
     // a file).
     const bool ends_by_itself = options.headless && !options.quit_after_given;
@@ -218,8 +229,12 @@ int main(int argc, char** argv) {
     machine.set_host(&front_end);
 
     // The drive goes on before the card, so that the card hears what it played up to now.
-    if (options.cdrom && !options.headless) {
+    // The speakers play the CD and, unless --no-playback, a song file on an input.
+    if (!options.headless) {
         speakers = std::make_unique<host::SpeakerOutput>();
+        if (options.playback) {
+            audio_inputs.play_songs(speakers->songs());
+        }
     }
     host::CdAudioPath cd_audio(machine.analogue_inputs(), speakers.get());
     cd_audio_path = &cd_audio;

@@ -1,30 +1,15 @@
 #include "host/program/usage_request.h"
 
-#include "config/command_line.h"
+#include "host/program/option_scan.h"
 
 namespace host {
 
 bool asks_for_usage_lines(const std::vector<std::string>& args) {
-    std::vector<std::string> copy = args;
-    std::vector<char*> argv;
-    for (std::string& arg : copy) {
-        argv.push_back(arg.data());
-    }
-    argv.push_back(nullptr);
-    const int saved_index = option_index;
-    char* const saved_cursor = option_cursor;
-    char* const saved_argument = option_argument;
-    option_index = 1;
-    option_cursor = nullptr;
     bool usage = false;
-    for (int c;
-         (c = next_option(static_cast<int>(copy.size()), argv.data(), kOptionString)) != -1;) {
+    scan_morvane_options(args, [&usage](int c) {
         // '?' is a help request; 'a' is in the option string but has no handler.
         usage = usage || c == '?' || c == 'a';
-    }
-    option_index = saved_index;
-    option_cursor = saved_cursor;
-    option_argument = saved_argument;
+    });
     return usage;
 }
 

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "host/sound/audio_sources.h"
+#include "host/sound/audio_system.h"
 #include "host/sound/demo_tune.h"
 
 namespace host {
@@ -113,6 +114,8 @@ bool AudioInputs::open(const HostOptions& options, const pc::Clock* clock, std::
         return false;
     }
     song_length_ = std::max(line_length, mic_length);
+    line_file_ = dynamic_cast<FileSource*>(line_.get());
+    mic_file_ = dynamic_cast<FileSource*>(mic_.get());
     if (options.auto_level) {
         line_level_ = line_ ? std::make_unique<AutoLevelSource>(*line_) : nullptr;
         mic_level_ = mic_ ? std::make_unique<AutoLevelSource>(*mic_) : nullptr;
@@ -147,27 +150,47 @@ void AudioInputs::release_hold() {
     }
 }
 
+void AudioInputs::play_songs(SpeakerSink& speakers) {
+    if (line_file_ == nullptr && mic_file_ == nullptr) {
+        return;
+    }
+    song_speakers_ = std::make_unique<SongSpeakers>(speakers);
+    for (FileSource* file : {line_file_, mic_file_}) {
+        if (file != nullptr) {
+            file->set_song_sink(song_speakers_.get());
+        }
+    }
+}
+
 void AudioInputs::connect(pc::AnalogueInputs& inputs) const {
     inputs.line = line_level_ ? line_level_.get() : line_.get();
     inputs.mic = mic_level_ ? mic_level_.get() : mic_.get();
 }
 
-bool list_audio_devices() {
-    const std::vector<std::string> names = capture_device_names();
-    if (SDL_WasInit(SDL_INIT_AUDIO) == 0) {
-        std::fprintf(stderr, "morvane: no audio: %s\n", SDL_GetError());
-        return false;
-    }
-    std::printf("Audio capture devices (use --line=device:NAME or --mic=device:NAME):\n");
+std::string audio_device_list(const std::vector<std::string>& names,
+                              const std::string& default_name, const std::string& monitor) {
+    std::string text = "Audio capture devices (use --line=device:NAME or --mic=device:NAME):\n";
     if (names.empty()) {
-        std::printf("  (none)\n");
+        text += "  (none)\n";
     }
     for (const std::string& name : names) {
-        std::printf("  %s\n", name.c_str());
+        text +=
+            "  " + name + (name == default_name ? "  (default: --mic, --line=default)" : "") + "\n";
     }
-    const std::string monitor = default_monitor_name();
-    std::printf("Monitor of the default output (--line=monitor): %s\n",
-                monitor.empty() ? "(none)" : monitor.c_str());
+    text += "Monitor of the default output (--line=monitor): " +
+            (monitor.empty() ? std::string("(none)") : monitor) + "\n";
+    return text;
+}
+
+bool list_audio_devices() {
+    std::string error;
+    if (!start_audio(error)) {
+        std::fprintf(stderr, "morvane: no audio: %s\n", error.c_str());
+        return false;
+    }
+    const std::vector<std::string> names = capture_device_names();
+    std::fputs(audio_device_list(names, default_capture_name(), default_monitor_name()).c_str(),
+               stdout);
     return true;
 }
 

@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <numbers>
 
+#include "host/sound/audio_system.h"
+#include "host/sound/song_speakers.h"
 #include "pc/machine/clock.h"
 
 namespace host {
@@ -21,12 +23,8 @@ constexpr std::size_t kFileBlockSamples = 32768;  // read from a file at once
 constexpr std::size_t kConvertedAheadFrames = 256;
 
 bool init_audio() {
-    if (SDL_WasInit(SDL_INIT_AUDIO) != 0) {
-        return true;
-    }
-    // Offer the monitors of the outputs ("what you hear") as capture devices.
-    SDL_SetHint("SDL_AUDIO_INCLUDE_MONITORS", "1");
-    return SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+    std::string error;
+    return start_audio(error);
 }
 
 // Frames a capture device delivers at once: the power of two nearest to 10 ms. Each fragment
@@ -118,6 +116,14 @@ void FileSource::pull(float* out, std::size_t frames) {
         done += n;
     }
     std::fill(out + done * 2, out + frames * 2, 0.0f);
+    if (song_sink_ != nullptr && pulled_ + frames > song_handed_) {
+        const std::uint64_t first = std::max(pulled_, song_handed_);
+        if (heard_) {
+            song_sink_->song(out + (first - pulled_) * 2,
+                             static_cast<std::size_t>(pulled_ + frames - first), file_rate_);
+        }
+        song_handed_ = pulled_ + frames;
+    }
     pulled_ += frames;
 }
 
@@ -151,6 +157,14 @@ void FileSource::restart_at(std::uint64_t frame, std::uint32_t rate) {
         std::min<std::uint64_t>(kConvertedAheadFrames, frame * rate / file_rate_);
     seek_to(frame - run_in * file_rate_ / rate);
     resampler_.read(converted_.data(), static_cast<std::size_t>(run_in), file_rate_, rate);
+}
+
+void FileSource::skip(float* scratch, std::size_t frames, std::uint32_t rate) {
+    // The file moves on with the card's time, but what the card does not hear is not
+    // played either.
+    heard_ = false;
+    read(scratch, frames, rate);
+    heard_ = true;
 }
 
 void FileSource::read(float* out, std::size_t frames, std::uint32_t rate) {
@@ -212,8 +226,8 @@ CaptureSource::~CaptureSource() {
 
 bool CaptureSource::open(std::uint32_t rate, std::string& error) {
     tried_ = true;
-    if (!init_audio()) {
-        error = std::string("no audio: ") + SDL_GetError();
+    if (!start_audio(error)) {
+        error = "no audio: " + error;
         return false;
     }
     SDL_AudioSpec want{}, have{};
@@ -229,7 +243,7 @@ bool CaptureSource::open(std::uint32_t rate, std::string& error) {
     if (device_ == 0) {
         error = "cannot open capture device " +
                 (device_name_.empty() ? std::string("(default)") : "\"" + device_name_ + "\"") +
-                ": " + SDL_GetError();
+                ": " + audio_problem(SDL_GetError());
         return false;
     }
     input_ = std::make_unique<LiveInput>(static_cast<std::uint32_t>(have.freq), have.samples);
@@ -274,6 +288,20 @@ std::vector<std::string> capture_device_names() {
         }
     }
     return names;
+}
+
+std::string default_capture_name() {
+    if (!init_audio()) {
+        return {};
+    }
+    char* name = nullptr;
+    SDL_AudioSpec spec;
+    if (SDL_GetDefaultAudioInfo(&name, &spec, 1) != 0 || name == nullptr) {
+        return {};
+    }
+    std::string found(name);
+    SDL_free(name);
+    return found;
 }
 
 std::string default_monitor_name() {

@@ -18,6 +18,8 @@ class Clock;
 
 namespace host {
 
+class SongSink;
+
 // A sine of `hertz` at half full scale on both channels.
 class ToneSource : public pc::AnalogueSource {
   public:
@@ -41,7 +43,12 @@ class FileSource : public pc::AnalogueSource {
                                             std::string& error,
                                             AudioFile::Failure* failure = nullptr);
     void read(float* out, std::size_t frames, std::uint32_t rate) override;
+    void skip(float* scratch, std::size_t frames, std::uint32_t rate) override;
     std::uint32_t file_rate() const { return file_rate_; }
+    // Where the frames the card hears from the file go too (the speakers; null: nowhere).
+    // Each frame goes once: the file's run-in after a jump is not handed on again, and
+    // what the card skips (the input muted or not chosen) is not handed on.
+    void set_song_sink(SongSink* sink) { song_sink_ = sink; }
     // The file's playing time (counted by decoding when its header does not state it
     // plausibly).
     std::int64_t length() const { return audio_file_nanoseconds(*file_); }
@@ -65,6 +72,9 @@ class FileSource : public pc::AnalogueSource {
     std::size_t block_begin_ = 0, block_end_ = 0;  // frames not yet delivered
     std::uint64_t block_first_ = 0;                // file frame of the block's first frame
     std::uint64_t pulled_ = 0;                     // frames pulled (silence after the end too)
+    SongSink* song_sink_ = nullptr;
+    std::uint64_t song_handed_ = 0;  // file frames before this one went to the song sink
+    bool heard_ = true;              // false while the card skips the input
     const pc::Clock* clock_ = nullptr;
     bool started_ = false;
     std::uint64_t start_time_ = 0;
@@ -101,6 +111,8 @@ class CaptureSource : public pc::AnalogueSource {
 
 // Capture devices SDL offers, with monitors of outputs included.
 std::vector<std::string> capture_device_names();
+// The default capture device's name, or empty when the sound system does not say.
+std::string default_capture_name();
 // The monitor of the default output ("Monitor of ..."), or empty.
 std::string default_monitor_name();
 

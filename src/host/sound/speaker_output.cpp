@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "host/sound/audio_system.h"
 #include "pc/cd/cd_disc.h"
 
 namespace host {
@@ -27,12 +28,9 @@ SpeakerOutput::~SpeakerOutput() {
 
 bool SpeakerOutput::open(std::string& error) {
     tried_ = true;
-    if (SDL_WasInit(SDL_INIT_AUDIO) == 0) {
-        SDL_SetHint("SDL_AUDIO_INCLUDE_MONITORS", "1");  // as the capture inputs want it
-        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-            error = std::string("no audio: ") + SDL_GetError();
-            return false;
-        }
+    if (!start_audio(error)) {
+        error = "no audio: " + error;
+        return false;
     }
     SDL_AudioSpec want{}, have{};
     want.freq = static_cast<int>(pc::kCdSampleRate);
@@ -43,7 +41,7 @@ bool SpeakerOutput::open(std::string& error) {
     want.userdata = this;
     device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
     if (device_ == 0) {
-        error = std::string("cannot open the audio output: ") + SDL_GetError();
+        error = "cannot open the audio output: " + audio_problem(SDL_GetError());
         return false;
     }
     device_frames_ = have.samples;
@@ -52,21 +50,30 @@ bool SpeakerOutput::open(std::string& error) {
 }
 
 void SpeakerOutput::play(const float* frames, std::size_t count) {
+    play_into(ring_, frames, count);
+}
+
+void SpeakerOutput::play_into(SpeakerRing& ring, const float* frames, std::size_t count) {
     if (!tried_) {
         if (std::all_of(frames, frames + 2 * count, [](float v) { return v == 0.0f; }))
             return;
         tried_ = true;
         std::string error;
         if (!open(error))
-            std::fprintf(stderr, "morvane: %s; the CD is not heard\n", error.c_str());
+            std::fprintf(stderr, "morvane: %s; nothing plays to the speakers\n", error.c_str());
     }
     if (device_ != 0)
-        ring_.write(frames, count);
+        ring.write(frames, count);
 }
 
 void SpeakerOutput::callback(void* self, std::uint8_t* stream, int length) {
     const std::size_t frames = static_cast<std::size_t>(length) / (2 * sizeof(float));
-    static_cast<SpeakerOutput*>(self)->ring_.fill(reinterpret_cast<float*>(stream), frames);
+    auto* output = static_cast<SpeakerOutput*>(self);
+    auto* out = reinterpret_cast<float*>(stream);
+    output->ring_.fill(out, frames);
+    if (output->songs_heard_.load(std::memory_order_acquire)) {
+        output->song_ring_.add_to(out, frames);
+    }
 }
 
 SpeakerOutput::Delay SpeakerOutput::delay() const {

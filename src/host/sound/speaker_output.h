@@ -1,7 +1,9 @@
-// The speakers: an SDL audio output device playing the CD audio at 44,100 Hz. The frames
-// wait in a short lock-free ring (speaker_ring.h); the device's callback takes them.
+// The speakers: an SDL audio output device playing the CD audio at 44,100 Hz, and song files
+// on the inputs mixed with it. Each stream's frames wait in a short lock-free ring of its
+// own (speaker_ring.h); the device's callback takes them and adds them up.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -27,6 +29,8 @@ class SpeakerOutput : public SpeakerSink {
     // Opens the device at the first sound (a warning on standard error when it cannot),
     // so that a run that never plays a CD holds no audio stream open.
     void play(const float* frames, std::size_t count) override;
+    // The second stream: song files, 44,100 Hz stereo frames as they come.
+    SpeakerSink& songs() { return songs_; }
 
     // How long frames waited before the device took them: the mean and the largest ring
     // fill seen by the device's callback, and the device buffer behind it, in ms.
@@ -41,12 +45,28 @@ class SpeakerOutput : public SpeakerSink {
     Delay delay() const;
 
   private:
+    class SongStream : public SpeakerSink {
+      public:
+        explicit SongStream(SpeakerOutput& output) : output_(output) {}
+        void play(const float* frames, std::size_t count) override {
+            output_.play_into(output_.song_ring_, frames, count);
+            output_.songs_heard_.store(true, std::memory_order_release);
+        }
+
+      private:
+        SpeakerOutput& output_;
+    };
+
     static void callback(void* self, std::uint8_t* stream, int length);
+    void play_into(SpeakerRing& ring, const float* frames, std::size_t count);
 
     std::uint32_t device_ = 0;
     bool tried_ = false;
     int device_frames_ = kDeviceFrames;
     SpeakerRing ring_;
+    SpeakerRing song_ring_;
+    SongStream songs_{*this};
+    std::atomic<bool> songs_heard_{false};
 };
 
 }  // namespace host

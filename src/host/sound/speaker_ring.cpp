@@ -4,7 +4,7 @@
 
 namespace host {
 
-void SpeakerRing::fill(float* out, std::size_t frames) {
+std::size_t SpeakerRing::take(float* out, std::size_t frames) {
     std::size_t waiting = ring_.available();
     const std::size_t start_level = start_level_.load(std::memory_order_relaxed);
     if (!started_ && waiting >= std::max(start_level, frames))
@@ -26,7 +26,29 @@ void SpeakerRing::fill(float* out, std::size_t frames) {
                                std::memory_order_relaxed);
         }
     }
+    return got;
+}
+
+void SpeakerRing::fill(float* out, std::size_t frames) {
+    const std::size_t got = take(out, frames);
     std::fill(out + got * 2, out + frames * 2, 0.0f);
+}
+
+void SpeakerRing::add_to(float* out, std::size_t frames) {
+    // Through a small buffer (the device's thread may have a small stack), a piece at a time.
+    constexpr std::size_t kPiece = 512;
+    float piece[kPiece * 2];
+    for (std::size_t done = 0; done < frames;) {
+        const std::size_t count = std::min(frames - done, kPiece);
+        const std::size_t got = take(piece, count);
+        for (std::size_t i = 0; i < got * 2; ++i) {
+            out[done * 2 + i] += piece[i];
+        }
+        if (got < count) {
+            break;
+        }
+        done += count;
+    }
 }
 
 SpeakerRing::Stats SpeakerRing::stats() const {

@@ -30,6 +30,9 @@ class SpeakerRing {
     void write(const float* frames, std::size_t count) { ring_.write(frames, count); }
     // The device's thread: fills `frames` stereo frames of `out`, silence where none wait.
     void fill(float* out, std::size_t frames);
+    // The device's thread: adds what waits to `frames` stereo frames of `out` (a second
+    // stream mixed with the first).
+    void add_to(float* out, std::size_t frames);
 
     // How long frames waited (ring fill seen by the device, in frames) and how it went.
     struct Stats {
@@ -39,6 +42,9 @@ class SpeakerRing {
     Stats stats() const;
 
   private:
+    // Reads up to `frames` into `out` as the start level allows; the number read.
+    std::size_t take(float* out, std::size_t frames);
+
     FrameRing ring_;
     bool started_ = false;  // device thread only
     std::atomic<std::size_t> start_level_{kFirstStart};

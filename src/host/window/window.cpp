@@ -32,13 +32,16 @@ std::uint32_t packed_rgb_format(std::uint32_t format) {
 
 PictureBox picture_box(int width, int height) {
     PictureBox box;
-    const int multiple = std::min(width / 320, height / 240);
-    if (multiple >= 1) {
-        box.width = 320 * multiple;
-        box.height = 240 * multiple;
+    if (width <= 0 || height <= 0) {
+        return box;
+    }
+    // Height-bound when the output is wider than 4:3, else width-bound.
+    if (std::int64_t{width} * 3 >= std::int64_t{height} * 4) {
+        box.height = height;
+        box.width = height * 4 / 3;
     } else {
-        box.width = std::min(width, height * 4 / 3);
-        box.height = box.width * 3 / 4;
+        box.width = width;
+        box.height = width * 3 / 4;
     }
     box.x = (width - box.width) / 2;
     box.y = (height - box.height) / 2;
@@ -57,7 +60,12 @@ WindowSize default_window_size(int screen_width, int screen_height) {
 std::unique_ptr<Window> Window::create(int scale, bool fullscreen, std::string& error) {
     const char* x11 = std::getenv("DISPLAY");
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    if ((x11 == nullptr || *x11 == '\0') && (wayland == nullptr || *wayland == '\0')) {
+    // SDL's own display-less drivers, named on purpose, need no display server.
+    const char* driver = std::getenv("SDL_VIDEODRIVER");
+    const bool displayless = driver != nullptr && (std::strcmp(driver, "dummy") == 0 ||
+                                                   std::strcmp(driver, "offscreen") == 0);
+    if (!displayless && (x11 == nullptr || *x11 == '\0') &&
+        (wayland == nullptr || *wayland == '\0')) {
         error = "no display found";
         return nullptr;
     }
@@ -153,6 +161,10 @@ void Window::close() {
         window_ = nullptr;
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
+}
+
+std::uint32_t Window::id() const {
+    return window_ != nullptr ? SDL_GetWindowID(window_) : 0;
 }
 
 void Window::output_size(int& width, int& height) const {

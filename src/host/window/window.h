@@ -1,5 +1,6 @@
-// The SDL2 window: shows the scan-out stretched to 4:3 (integer multiples of 320x240
-// where they fit), turns keys into BIOS key codes and the pointer into mouse-driver state.
+// The SDL2 window: shows the scan-out as the largest 4:3 picture the window holds (nearest
+// neighbour, so pixels stay sharp), turns keys into BIOS key codes and the pointer into
+// mouse-driver state.
 #pragma once
 
 #include <chrono>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "host/display/scanout.h"
+#include "host/window/mouse_buttons.h"
 #include "host/window/present_pacing.h"
 #include "pc/machine/types.h"
 
@@ -29,7 +31,7 @@ struct PictureBox {
 };
 
 // The 4:3 area of an output of `width` x `height` pixels that shows the picture: the
-// largest multiple of 320x240 that fits, or the largest 4:3 area when none does.
+// largest that fits, centred (1920x1080 shows 1440x1080).
 PictureBox picture_box(int width, int height);
 
 struct WindowSize {
@@ -51,15 +53,22 @@ class Window {
 
     // Pumps events (keys go into the machine's keyboard, the pointer into its mouse) and
     // presents the scan-out at most once per host refresh when it changed. Returns the
-    // number of keys pushed; sets `close_requested` when the user closed the window.
+    // number of keys pushed; sets `close_requested` when the user closed the window, which
+    // is then gone.
     int poll(pc::Machine& machine, bool& close_requested);
+    // The event part of poll, at once: handles every event waiting now.
+    int pump(pc::Machine& machine, bool& close_requested);
     // The machine time of the next event pump or due presentation.
     pc::Nanoseconds deadline(pc::Machine& machine) const;
     // The program waits and the screen stays as it is until `unchanged_until` (machine
     // time): a changed picture whose turn comes by then is shown now instead of at a wake
     // of its own.
     void show_ahead(pc::Machine& machine, pc::Nanoseconds unchanged_until);
+    // Closes the window at once (the user's close request does too); the run may go on.
     void close();
+    bool is_open() const { return window_ != nullptr; }
+    // SDL's id of the window (0 once closed), which its events carry.
+    std::uint32_t id() const;
     // True once after each press of the screenshot key (F12, which Morvane does not use).
     bool take_screenshot_request();
     // What the last of the window's own keys did ("CD ejected (Ctrl+E)"), once; else empty.
@@ -71,6 +80,8 @@ class Window {
   private:
     Window() = default;
     int handle_event(pc::Machine& machine, const SDL_Event& event, bool& close_requested);
+    // The pointer at window position (x, y), in the driver's 640x200 grid.
+    void move_pointer(pc::Machine& machine, int x, int y);
     bool picture_changed(pc::Machine& machine) const;
     void show_if_changed(pc::Machine& machine, std::chrono::steady_clock::time_point now);
     bool prepare_texture(int width, int height);
@@ -99,6 +110,8 @@ class Window {
     std::FILE* present_log_ = nullptr;
     std::size_t picture_lit_ = 0;
     bool screenshot_requested_ = false;
+    bool maximised_before_full_screen_ = false;
+    MouseButtons buttons_;
     std::string notice_;
     std::string title_ = "Morvane";
 };

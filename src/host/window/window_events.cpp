@@ -105,8 +105,16 @@ int Window::handle_event(pc::Machine& machine, const SDL_Event& event, bool& clo
             const SDL_Keysym& keysym = event.key.keysym;
             if ((keysym.sym == SDLK_RETURN || keysym.sym == SDLK_KP_ENTER) &&
                 (keysym.mod & KMOD_ALT) != 0) {
-                const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
+                const Uint32 flags = SDL_GetWindowFlags(window_);
+                const bool full = (flags & SDL_WINDOW_FULLSCREEN) != 0;
+                if (!full) {
+                    maximised_before_full_screen_ = (flags & SDL_WINDOW_MAXIMIZED) != 0;
+                }
                 SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+                if (full && maximised_before_full_screen_) {
+                    // Leaving full screen restores the plain window size: maximise again.
+                    SDL_MaximizeWindow(window_);
+                }
                 notice_ = full ? "window (Alt+Enter)" : "full screen (Alt+Enter)";
                 dirty_ = true;
                 return 0;
@@ -120,8 +128,15 @@ int Window::handle_event(pc::Machine& machine, const SDL_Event& event, bool& clo
                     notice_ = "CD ejected (Ctrl+E puts it back)";
                 } else {
                     drive.load();
-                    notice_ =
-                        drive.has_disc() ? "CD put back (Ctrl+E)" : "no disc to put in (Ctrl+E)";
+                    const pc::AudioDisc* disc = drive.disc();
+                    // A disc that played by itself when given at start plays again from
+                    // track 1, as a player does with a disc put in.
+                    const bool plays =
+                        drive.autoplay() && disc != nullptr && disc->track_count() > 0 &&
+                        drive.play(disc->track_start(1), disc->lead_out() - disc->track_start(1));
+                    notice_ = disc == nullptr ? "no disc to put in (Ctrl+E)"
+                              : plays         ? "CD put back, playing track 1 (Ctrl+E)"
+                                              : "CD put back (Ctrl+E)";
                 }
                 return 0;
             }
@@ -151,35 +166,39 @@ int Window::handle_event(pc::Machine& machine, const SDL_Event& event, bool& clo
             return pushed;
         }
         case SDL_MOUSEMOTION:
+            move_pointer(machine, event.motion.x, event.motion.y);
+            return 0;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP: {
-            int window_width = 0, window_height = 0, output_width = 0, output_height = 0;
-            SDL_GetWindowSize(window_, &window_width, &window_height);
-            output_size(output_width, output_height);
-            if (window_width <= 0 || window_height <= 0) {
-                return 0;
-            }
-            int x = 0, y = 0;
-            const Uint32 buttons = SDL_GetMouseState(&x, &y);
-            const PictureBox box = picture_box(output_width, output_height);
-            const int px = x * output_width / window_width - box.x;
-            const int py = y * output_height / window_height - box.y;
-            if (box.width > 0 && box.height > 0) {
-                machine.mouse().set_position(px * 640 / box.width, py * 200 / box.height);
-            }
-            std::uint16_t state = 0;
-            if (buttons & SDL_BUTTON_LMASK)
-                state |= 1;
-            if (buttons & SDL_BUTTON_RMASK)
-                state |= 2;
-            if (buttons & SDL_BUTTON_MMASK)
-                state |= 4;
-            machine.mouse().set_buttons(state);
+            // The buttons come from the events themselves: a press and its release that
+            // arrive in one pump still reach the driver as a press.
+            move_pointer(machine, event.button.x, event.button.y);
+            const std::uint16_t bit = event.button.button == SDL_BUTTON_LEFT     ? 1
+                                      : event.button.button == SDL_BUTTON_RIGHT  ? 2
+                                      : event.button.button == SDL_BUTTON_MIDDLE ? 4
+                                                                                 : 0;
+            const std::uint16_t wanted = event.type == SDL_MOUSEBUTTONDOWN
+                                             ? static_cast<std::uint16_t>(buttons_.wanted() | bit)
+                                             : static_cast<std::uint16_t>(buttons_.wanted() & ~bit);
+            buttons_.set(machine.mouse(), wanted, machine.clock().now());
             return 0;
         }
         default:
             return 0;
     }
+}
+
+void Window::move_pointer(pc::Machine& machine, int x, int y) {
+    int window_width = 0, window_height = 0, output_width = 0, output_height = 0;
+    SDL_GetWindowSize(window_, &window_width, &window_height);
+    output_size(output_width, output_height);
+    const PictureBox box = picture_box(output_width, output_height);
+    if (window_width <= 0 || window_height <= 0 || box.width <= 0 || box.height <= 0) {
+        return;
+    }
+    const int px = x * output_width / window_width - box.x;
+    const int py = y * output_height / window_height - box.y;
+    machine.mouse().set_position(px * 640 / box.width, py * 200 / box.height);
 }
 
 int Window::poll(pc::Machine& machine, bool& close_requested) {
@@ -190,13 +209,26 @@ int Window::poll(pc::Machine& machine, bool& close_requested) {
     int pushed = 0;
     if (now - last_pump_ >= kPumpInterval) {
         last_pump_ = now;
-        SDL_Event event;
-        while (SDL_PollEvent(&event) != 0) {
-            pushed += handle_event(machine, event, close_requested);
-        }
+        pushed = pump(machine, close_requested);
+    } else {
+        buttons_.update(machine.mouse(), machine.clock().now());
     }
-    if (pacing_.due(now)) {
+    if (window_ != nullptr && pacing_.due(now)) {
         show_if_changed(machine, now);
+    }
+    return pushed;
+}
+
+int Window::pump(pc::Machine& machine, bool& close_requested) {
+    int pushed = 0;
+    SDL_Event event;
+    while (window_ != nullptr && SDL_PollEvent(&event) != 0) {
+        pushed += handle_event(machine, event, close_requested);
+    }
+    buttons_.update(machine.mouse(), machine.clock().now());
+    if (close_requested) {
+        // The window goes at once; the program ends in the orderly way without it.
+        close();
     }
     return pushed;
 }
@@ -215,6 +247,7 @@ pc::Nanoseconds Window::deadline(pc::Machine& machine) const {
     if (window_ == nullptr) {
         return pc::kNever;
     }
+    const pc::Nanoseconds release = buttons_.release_time(machine.mouse());
     auto next = last_pump_ + kPumpLongest;
     if (dirty_ || picture_changed(machine)) {
         next = std::min(next, pacing_.turn());
@@ -222,7 +255,8 @@ pc::Nanoseconds Window::deadline(pc::Machine& machine) const {
     const auto wait = std::chrono::duration_cast<std::chrono::nanoseconds>(
                           next - std::chrono::steady_clock::now())
                           .count();
-    return machine.clock().now() + static_cast<pc::Nanoseconds>(std::max<std::int64_t>(wait, 0));
+    return std::min(release, machine.clock().now() +
+                                 static_cast<pc::Nanoseconds>(std::max<std::int64_t>(wait, 0)));
 }
 
 }  // namespace host

@@ -31,4 +31,9 @@ std::string window_title(const EffectNames& effects, const std::string& notice) 
            flame_table[effects.flame].name + ", " + display_table[effects.display].name;
 }
 
+std::string window_keys_notice(bool cd_drive) {
+    return std::string("keys: F12 screenshot; Alt+Enter full screen") +
+           (cd_drive ? "; Ctrl+E eject the CD" : "");
+}
+
 }  // namespace host

@@ -18,4 +18,8 @@ EffectNames current_effects();
 // window's own just did, "Morvane - <notice>" instead.
 std::string window_title(const EffectNames& effects, const std::string& notice = {});
 
+// The window's own keys, for the title at the start of a run ("keys: F12 screenshot; ...");
+// Ctrl+E only with a CD drive.
+std::string window_keys_notice(bool cd_drive);
+
 }  // namespace host

@@ -41,6 +41,7 @@ class CdDrive : public TimedDevice {
     // A disc given by the user starts playing from track 1 when the table of contents is
     // first read, as a player does when a disc is put in. Once per run.
     void set_autoplay(bool on) { autoplay_ = on; }
+    bool autoplay() const { return autoplay_; }
     void table_of_contents_read();
     // Holds the drive's audio back until release_audio(), for a render whose sound card does
     // not listen yet when the disc is first played, which would lose the track's start: the

@@ -166,23 +166,4 @@ TEST_F(FrontEndTest, SnapshotsTakeTheSizeAskedFor) {
               (std::pair<std::uint32_t, std::uint32_t>{640, 480}));
 }
 
-TEST(PictureBox, IntegerMultiplesOf320x240WhereTheyFit) {
-    const struct {
-        int w, h;
-        host::PictureBox box;
-    } cases[] = {
-        {640, 480, {0, 0, 640, 480}},      {1920, 1080, {320, 60, 1280, 960}},
-        {1300, 1000, {10, 20, 1280, 960}}, {400, 400, {40, 80, 320, 240}},
-        {800, 300, {240, 30, 320, 240}},   {960, 720, {0, 0, 960, 720}},  // the default window
-        {300, 240, {0, 7, 300, 225}},  // smaller than 320x240: any 4:3 size
-    };
-    for (const auto& c : cases) {
-        const host::PictureBox box = host::picture_box(c.w, c.h);
-        EXPECT_EQ(box.x, c.box.x) << c.w << "x" << c.h;
-        EXPECT_EQ(box.y, c.box.y) << c.w << "x" << c.h;
-        EXPECT_EQ(box.width, c.box.width) << c.w << "x" << c.h;
-        EXPECT_EQ(box.height, c.box.height) << c.w << "x" << c.h;
-    }
-}
-
 }  // namespace

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "host/sound/audio_sources.h"
+#include "host/sound/song_speakers.h"
 #include "pc/machine/clock.h"
 #include "support/temp_directory.h"
 
@@ -252,6 +253,52 @@ TEST(FileSource, PlaysTheFileAtTheRequestedRateThenSilence) {
     EXPECT_EQ(host::FileSource::open((dir.path() / "missing.wav").string(), nullptr, error),
               nullptr);
     EXPECT_FALSE(error.empty());
+}
+
+// What the card hears of a file input goes to the speakers once, in order: the run-in the
+// conversion reads again after a change of the card's rate is not played twice, and what
+// the card skips is not played.
+TEST(FileSource, HandsEachFileFrameToTheSpeakersOnce) {
+    TempDirectory dir;
+    const std::string path = (dir.path() / "ramp.wav").string();
+    constexpr int kRate = 44100, kFrames = 4 * kRate;
+    std::vector<float> samples(kFrames);
+    for (int n = 0; n < kFrames; ++n)
+        samples[static_cast<std::size_t>(n)] = static_cast<float>(n) / kFrames;
+    ASSERT_TRUE(write_mono_wav(path, kRate, samples));
+
+    struct Collected : host::SongSink {
+        std::vector<float> left;
+        std::uint32_t rate = 0;
+        void song(const float* frames, std::size_t count, std::uint32_t at) override {
+            for (std::size_t i = 0; i < count; ++i)
+                left.push_back(frames[2 * i]);
+            rate = at;
+        }
+    } speakers;
+    std::string error;
+    auto source = host::FileSource::open(path, nullptr, error);
+    ASSERT_NE(source, nullptr) << error;
+    source->set_song_sink(&speakers);
+    std::vector<float> out(2 * 4000);
+    for (const std::uint32_t rate : {22050u, 11025u, 48000u, 8000u}) {
+        for (const std::size_t frames : {7u, 256u, 4000u, 3u}) {
+            source->read(out.data(), frames, rate);
+        }
+    }
+    EXPECT_EQ(speakers.rate, static_cast<std::uint32_t>(kRate));
+    ASSERT_GT(speakers.left.size(), 10'000u);
+    for (std::size_t i = 0; i < speakers.left.size(); ++i) {
+        ASSERT_FLOAT_EQ(speakers.left[i], static_cast<float>(i) / kFrames) << i;
+    }
+    // An input the card skips (muted, or not the one chosen) is not played either.
+    const std::size_t before = speakers.left.size();
+    source->skip(out.data(), 4000, 8000);
+    EXPECT_EQ(speakers.left.size(), before);
+    source->read(out.data(), 4000, 8000);
+    ASSERT_GT(speakers.left.size(), before);
+    // The file went on by the 22,050 frames skipped (less what was converted ahead).
+    EXPECT_GT((speakers.left[before] - speakers.left[before - 1]) * kFrames, 20'000.0f);
 }
 
 }  // namespace

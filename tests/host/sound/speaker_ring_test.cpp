@@ -87,4 +87,20 @@ TEST(SpeakerRing, ABacklogFarAboveTheLevelIsCutBackToItsNewestFrames) {
     EXPECT_EQ(ring.stats().underruns, 0u);
 }
 
+// A second stream (songs) is added to what the device plays, under the same start level.
+TEST(SpeakerRing, ASecondStreamIsAddedToTheFirst) {
+    SpeakerRing songs;
+    Frames frames;
+    std::vector<float> out(kDevice * 2, 0.5f);
+    frames.write(songs, SpeakerRing::kFirstStart - 1);
+    songs.add_to(out.data(), kDevice);
+    EXPECT_TRUE(std::all_of(out.begin(), out.end(), [](float v) { return v == 0.5f; }))
+        << "nothing added before the start level waits";
+    frames.write(songs, 1);
+    songs.add_to(out.data(), kDevice);
+    for (std::size_t i = 0; i < kDevice; ++i)
+        ASSERT_EQ(out[2 * i + 1], 0.5f + static_cast<float>(i + 1)) << i;
+    EXPECT_EQ(songs.stats().underruns, 0u);
+}
+
 }  // namespace

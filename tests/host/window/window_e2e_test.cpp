@@ -28,10 +28,12 @@ bool on_path(const std::string& program) {
     return std::system(("command -v " + program + " >/dev/null 2>&1").c_str()) == 0;
 }
 
-// Starts `argv` in `directory` with extra environment entries ("NAME=" unsets NAME);
+// Starts `argv` in `directory` with extra environment entries ("NAME=" unsets NAME),
+// standard output into `output` and standard error into `errors` (empty: discarded);
 // returns the process id.
 pid_t spawn(const std::vector<std::string>& argv, const std::string& directory,
-            const std::vector<std::string>& environment, const std::string& output) {
+            const std::vector<std::string>& environment, const std::string& output,
+            const std::string& errors = {}) {
     const pid_t pid = fork();
     if (pid == 0) {
         if (!directory.empty() && chdir(directory.c_str()) != 0) {
@@ -48,7 +50,9 @@ pid_t spawn(const std::vector<std::string>& argv, const std::string& directory,
         if (!output.empty() && std::freopen(output.c_str(), "w", stdout) == nullptr) {
             _exit(127);
         }
-        std::freopen("/dev/null", "w", stderr);
+        if (std::freopen(errors.empty() ? "/dev/null" : errors.c_str(), "w", stderr) == nullptr) {
+            _exit(127);
+        }
         std::vector<char*> args;
         for (const std::string& arg : argv) {
             args.push_back(const_cast<char*>(arg.c_str()));
@@ -142,7 +146,8 @@ TEST_P(WindowEndToEnd, DrawsInAWindowAndEndsInOrder) {
     const pid_t morvane =
         spawn({MORVANE_BINARY, "-D"}, dir.str(),
               {display, "SDL_AUDIODRIVER=dummy", "WAYLAND_DISPLAY=", "LIBGL_ALWAYS_SOFTWARE=1",
-               kLeakSuppressions, std::string("SDL_RENDER_DRIVER=") + GetParam()},
+               kLeakSuppressions, std::string("SDL_RENDER_DRIVER=") + GetParam(),
+               "XDG_PICTURES_DIR=" + dir.str()},
               (dir.path() / "stdout.txt").string());
 
     // The start-up panel shows first; within a few seconds the animation runs.
@@ -160,13 +165,20 @@ TEST_P(WindowEndToEnd, DrawsInAWindowAndEndsInOrder) {
     EXPECT_GT(colours, 8) << "the window shows no picture";
     EXPECT_EQ(loads_opengl(morvane), std::string(GetParam()) == "opengl");
 
-    // The title names the wave, flame and display in use; F12 saves a screenshot at the
-    // window's scale (1 on this 1024x768 screen) into the current directory.
+    // Once the window's own keys have been shown on it for a few seconds, the title names the
+    // wave, flame and display in use; F12 saves a screenshot at the window's scale (1 on
+    // this 1024x768 screen) into the pictures folder.
     if (on_path("xdotool")) {
         const std::string xdotool = "DISPLAY=" + x.name() + " xdotool ";
-        EXPECT_FALSE(
-            run_output(xdotool + "search --name 'Morvane - .+, .+, .+' 2>/dev/null").empty())
-            << "the title does not name the effects";
+        bool named = false;
+        for (int i = 0; i < 100 && !named; ++i) {
+            named =
+                !run_output(xdotool + "search --name 'Morvane - .+, .+, .+' 2>/dev/null").empty();
+            if (!named) {
+                std::this_thread::sleep_for(200ms);
+            }
+        }
+        EXPECT_TRUE(named) << "the title does not name the effects";
         std::system((xdotool + "search --name Morvane key F12 >/dev/null 2>&1").c_str());
         std::string screenshot;
         for (int i = 0; i < 50 && screenshot.empty(); ++i) {
@@ -218,4 +230,36 @@ INSTANTIATE_TEST_SUITE_P(Renderers, WindowEndToEnd, ::testing::Values("", "softw
                              return *info.param != '\0' ? std::string(info.param) : "chosen";
                          });
 
+// Without a sound server SDL falls back to plain ALSA, whose library would print a line for
+// each device it probes: standard error holds Morvane's own lines only, and when the line
+// input cannot be opened its line says why. A server, where one runs, is made unreachable.
+TEST(WindowEndToEndSound, WithoutASoundServerOnlyMorvaneSpeaksAndSaysSo) {
+    if (!on_path("Xvfb")) {
+        GTEST_SKIP() << "needs Xvfb";
+    }
+    XServer x;
+    ASSERT_TRUE(x.ready()) << "Xvfb did not start";
+    TempDirectory dir;
+    const std::string errors = (dir.path() / "stderr.txt").string();
+    const pid_t morvane =
+        spawn({MORVANE_BINARY, "-L", "--quit-after=3"}, dir.str(),
+              {"DISPLAY=" + x.name(),
+               "WAYLAND_DISPLAY=", "SDL_AUDIODRIVER=", "PULSE_SERVER=unix:/nonexistent/pulse",
+               "PIPEWIRE_REMOTE=/nonexistent/pipewire", kLeakSuppressions},
+              (dir.path() / "stdout.txt").string(), errors);
+    int code = wait_for(morvane, 30000ms);
+    if (code == -1) {
+        kill(morvane, SIGKILL);
+        waitpid(morvane, nullptr, 0);
+    }
+    EXPECT_EQ(code, 0);
+    std::ifstream text(errors);
+    int morvane_lines = 0;
+    for (std::string line; std::getline(text, line);) {
+        EXPECT_EQ(line.rfind("morvane: ", 0), 0u) << "not Morvane's: " << line;
+        ++morvane_lines;
+        EXPECT_NE(line.find("no sound server"), std::string::npos) << line;
+    }
+    EXPECT_LE(morvane_lines, 2);  // at most the line input and the speakers
+}
 }  // namespace
