@@ -65,6 +65,16 @@ EMSCRIPTEN_KEEPALIVE void morvane_demo_start(std::uint32_t rate) {
     s->machine->analogue_inputs().line = s->song;
 }
 
+// Frames the card has read from songs so far, and the rate it last read them at.
+EMSCRIPTEN_KEEPALIVE double morvane_song_card_frames() {
+    web::PageSession* s = web::page_session();
+    return s != nullptr ? s->song->card_frames() : 0.0;
+}
+EMSCRIPTEN_KEEPALIVE std::uint32_t morvane_song_card_rate() {
+    web::PageSession* s = web::page_session();
+    return s != nullptr ? s->song->card_rate() : 0;
+}
+
 // A key as the BIOS gives it (scan code * 256 + character), for the page's buttons.
 EMSCRIPTEN_KEEPALIVE void morvane_press_key(std::uint32_t code) {
     if (web::PageSession* s = web::page_session()) {

@@ -113,6 +113,8 @@ void SongInput::read(float* out, std::size_t frames, std::uint32_t rate) {
         std::fill(out, out + frames * 2, 0.0f);
         return;
     }
+    card_frames_ += static_cast<double>(frames);
+    card_rate_ = rate;
     const std::size_t available = frame_count_;
     double heard = static_cast<double>(clock_.now() - start_time_) / pc::kSecond * rate_;
     if (loop_) {

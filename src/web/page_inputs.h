@@ -54,6 +54,10 @@ class SongInput : public pc::AnalogueSource {
     void read(float* out, std::size_t frames, std::uint32_t rate) override;
     // Adds the song's next `frames` stereo frames at `rate` Hz to `out`, for the speakers.
     void mix_for_speakers(float* out, std::size_t frames, std::uint32_t rate);
+    // Frames the card has read from songs, counted at the card's rate (for the page's test:
+    // the card takes its own rate, whatever the clock's steps).
+    double card_frames() const { return card_frames_; }
+    std::uint32_t card_rate() const { return card_rate_; }
     // Bytes held for the song.
     std::size_t bytes() const { return frame_count_ * 2 * sizeof(std::int16_t); }
 
@@ -68,6 +72,8 @@ class SongInput : public pc::AnalogueSource {
     double position_ = 0;          // the card's, in song frames
     double speaker_position_ = 0;  // the speakers', in song frames
     std::vector<float> speaker_block_;
+    double card_frames_ = 0;
+    std::uint32_t card_rate_ = 0;
 };
 
 // Live sound in blocks as the browser hears it. What the card has not taken after

@@ -202,18 +202,27 @@ test('a dropped tone lights the screen far beyond silence, then F1 shows the hel
   const cdp = await page.createCDPSession();
   await cdp.send('Performance.enable');
   const metric = async () => Object.fromEntries((await cdp.send('Performance.getMetrics')).metrics.map((m) => [m.name, m.value]));
+  const cardFrames = () => page.evaluate(() => ({ frames: Module._morvane_song_card_frames(), ms: performance.now() }));
   const before = await metric();
   const useBefore = await rendererUse();
+  const cardBefore = await cardFrames();
   const picturesBefore = await page.evaluate(() => window.morvanePage.pictures);
   await pictures(page, 180);
   const afterMetrics = await metric();
   const useAfter = await rendererUse();
+  const cardAfter = await cardFrames();
   const picturesAfter = await page.evaluate(() => window.morvanePage.pictures);
   const seconds = afterMetrics.Timestamp - before.Timestamp;
   figures.framesPerSecond = +((picturesAfter - picturesBefore) / seconds).toFixed(1);
   figures.tabCpuPercent = +(100 * (afterMetrics.TaskDuration - before.TaskDuration) / seconds).toFixed(1);
   figures.rendererCpuPercent = +(100 * (useAfter.cpuSeconds - useBefore.cpuSeconds) / seconds).toFixed(1);
   t.diagnostic(`with the tone: ${figures.framesPerSecond} pictures/s, tab's main thread busy ${figures.tabCpuPercent}% of a core, its renderer process ${figures.rendererCpuPercent}%`);
+  // The card takes the song at its programmed rate on the page's clock, however unevenly the
+  // browser lets the program run: the card's clock is the page's, so this is no speed.
+  const cardRate = await page.evaluate(() => Module._morvane_song_card_rate());
+  figures.cardFramesPerSecond = Math.round(1000 * (cardAfter.frames - cardBefore.frames) / (cardAfter.ms - cardBefore.ms));
+  t.diagnostic(`the card takes ${figures.cardFramesPerSecond} frames a second at ${cardRate} Hz`);
+  assert.ok(Math.abs(figures.cardFramesPerSecond - cardRate) < cardRate * 0.02, `${figures.cardFramesPerSecond} at ${cardRate} Hz`);
 
   const tone = await mostLit(page);
   await shot(page, 'tone');
