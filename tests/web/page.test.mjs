@@ -10,6 +10,7 @@
 // page size) go to the output folder.
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
 import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, relative } from 'node:path';
@@ -473,7 +474,7 @@ test('the page can be installed and opens again with no network', async () => {
   assert.deepEqual(manifest.errors, []);
   await page.waitForFunction(async () => {
     const kept = await caches.open('morvane-page');
-    return navigator.serviceWorker.controller !== null && (await kept.keys()).length >= 9;
+    return navigator.serviceWorker.controller !== null && (await kept.keys()).length >= 11;
   }, WAIT);
   // The server goes away: the page starts from what the browser kept.
   const port = server.port;
@@ -486,6 +487,51 @@ test('the page can be installed and opens again with no network', async () => {
   } finally {
     server = await serve(site, port);
   }
+  assert.deepEqual(page.problems, []);
+  await page.close();
+});
+
+test('a dropped song becomes a WebM video made on virtual time; a render can be cancelled', async (t) => {
+  const page = await openPage(LOCKED);
+  await inGraphics(page);
+  const seconds = 4;
+  await drop(page, [{ name: 'tone.wav', bytes: toneWav(220, seconds) }]);
+  await page.waitForFunction(() => document.getElementById('status').textContent.includes('tone.wav'), WAIT);
+  await page.click('#video-button');
+  // Cancelled at once: the page goes on drawing and can make the next one.
+  await page.click('#video-start');
+  await page.waitForFunction(() => !document.getElementById('video-cancel').disabled, WAIT);
+  await page.click('#video-cancel');
+  assert.match(await status(page), /^Video cancelled/);
+  await pictures(page, 10);
+
+  await page.select('#video-size', '640x480');
+  await page.select('#video-fps', '30');
+  await page.click('#video-start');
+  await page.waitForFunction(() => window.morvanePage.video?.finished || window.morvanePage.video?.failed,
+    { ...WAIT, timeout: 600_000 });
+  const video = await page.evaluate(async () => {
+    const { blob, failed, started, finished, frames } = window.morvanePage.video;
+    if (failed) return { failed };
+    const bytes = new Uint8Array(await blob.arrayBuffer());
+    let text = '';
+    for (let i = 0; i < bytes.length; i += 8192) text += String.fromCharCode(...bytes.subarray(i, i + 8192));
+    return { data: btoa(text), seconds: (finished - started) / 1000, frames };
+  });
+  assert.equal(video.failed, undefined, video.failed);
+  const path = join(output, 'video.webm');
+  writeFileSync(path, Buffer.from(video.data, 'base64'));
+  figures.renderTimesRealTime = +(seconds / video.seconds).toFixed(2);
+  t.diagnostic(`a ${seconds} s song rendered to 640x480 WebM in ${video.seconds.toFixed(1)} s: ${figures.renderTimesRealTime} x real time`);
+
+  const probe = JSON.parse(execFileSync('ffprobe', ['-v', 'error', '-count_frames', '-show_entries',
+    'stream=codec_type,codec_name,width,height,nb_read_frames:format=duration', '-of', 'json', path]).toString());
+  const streams = Object.fromEntries(probe.streams.map((stream) => [stream.codec_type, stream]));
+  assert.equal(streams.video?.codec_name, 'vp9');
+  assert.equal(streams.audio?.codec_name, 'opus');
+  assert.equal(`${streams.video.width}x${streams.video.height}`, '640x480');
+  assert.equal(Number(streams.video.nb_read_frames), seconds * 30);
+  assert.ok(Math.abs(Number(probe.format.duration) - seconds) <= 1 / 30 + 0.001, `duration ${probe.format.duration}`);
   assert.deepEqual(page.problems, []);
   await page.close();
 });

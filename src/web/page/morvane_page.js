@@ -172,8 +172,12 @@ function insertDisc(buffers, names, leftOut) {
     `${told}\nLeft out (${missing.length}): ${list}`);
 }
 
+// The songs dropped last, for a video of them.
+let lastSongs = [];
+
 async function takeSongs(files) {
   if (!page.running) return say('Morvane is not running.');
+  lastSongs = files.slice(0, CD_TRACKS);
   files.sort((a, b) => a.name.localeCompare(b.name, undefined, { numeric: true }));
   // A disc holds 99 tracks: the rest are not even decoded.
   const leftOut = files.slice(CD_TRACKS).map((file) => file.name);
@@ -204,6 +208,113 @@ function tooLong(files, seconds) {
   const what = files.length === 1 ? `${files[0].name} is too long` : 'Those songs are too long together';
   say(`${what}: ${duration(seconds)}; the page plays up to an hour of sound at a time.`);
 }
+
+// ---- Videos: the songs dropped last rendered in a worker on virtual time (render_worker.js)
+// and saved as a WebM file (VP9 and Opus).
+
+// Opus's own rate: the song is decoded at it once more for the video.
+const VIDEO_SOUND_RATE = 48000;
+let renderer = null;
+
+function videoControls(running) {
+  document.getElementById('video-start').disabled = running;
+  document.getElementById('video-cancel').disabled = !running;
+}
+
+async function makeVideo() {
+  if (!lastSongs.length) return say('Drop a song first: the video is made of the song dropped last.');
+  if (typeof VideoEncoder === 'undefined' || typeof AudioEncoder === 'undefined') {
+    return say('This browser has no WebCodecs encoders, so the page cannot make videos here.');
+  }
+  const [width, height] = document.getElementById('video-size').value.split('x').map(Number);
+  const fps = Number(document.getElementById('video-fps').value);
+  const quality = document.getElementById('video-quality').value;
+  const support = await VideoEncoder.isConfigSupported({ codec: 'vp09.00.10.08', width, height, framerate: fps });
+  if (!support.supported) return say(`This browser cannot encode VP9 at ${width}x${height}.`);
+  videoControls(true);
+  const progress = document.getElementById('video-progress');
+  const left = document.getElementById('video-left');
+  progress.value = 0;
+  left.textContent = 'decoding…';
+  let channels;
+  try {
+    // An album: its songs one after another.
+    const buffers = [];
+    for (const file of lastSongs) buffers.push(await decode(file, null, VIDEO_SOUND_RATE));
+    const frames = buffers.reduce((sum, buffer) => sum + buffer.length, 0);
+    channels = [new Float32Array(frames), new Float32Array(frames)];
+    let at = 0;
+    for (const buffer of buffers) {
+      channels[0].set(buffer.getChannelData(0), at);
+      channels[1].set(buffer.getChannelData(buffer.numberOfChannels > 1 ? 1 : 0), at);
+      at += buffer.length;
+    }
+  } catch (error) {
+    videoControls(false);
+    left.textContent = '';
+    return say(`This browser cannot decode the song for the video (${error.message || error}).`);
+  }
+  const seconds = channels[0].length / VIDEO_SOUND_RATE;
+  const settings = keptFiles().map((name) => ({ name, bytes: FS.readFile(`${SETTINGS_FOLDER}/${name}`) }));
+  const epoch = Number(address.get('epoch')) || Math.floor(Date.now() / 1000);
+  const started = performance.now();
+  const worker = new Worker('render_worker.js');
+  renderer = worker;
+  const video = { seconds, started, finished: null, frames: 0, failed: null, blob: null };
+  page.video = video;
+  const finish = (text) => {
+    worker.terminate();
+    renderer = null;
+    videoControls(false);
+    left.textContent = '';
+    say(text);
+  };
+  // A cancelled render's last words are not heard.
+  worker.onmessage = (event) => {
+    if (renderer !== worker) return;
+    const message = event.data;
+    if (message.done !== undefined) {
+      const elapsed = (performance.now() - started) / 1000;
+      progress.value = message.done;
+      const remaining = message.done > 0 ? elapsed / message.done - elapsed : 0;
+      left.textContent = `${Math.round(message.done * 100)}%, ${Math.ceil(remaining)} s left`;
+    } else if (message.finished) {
+      const blob = new Blob([message.finished], { type: 'video/webm' });
+      Object.assign(video, { finished: performance.now(), frames: message.frames, blob });
+      progress.value = 1;
+      const link = document.createElement('a');
+      link.href = URL.createObjectURL(blob);
+      link.download = `${lastSongs[0].name.replace(/\.[^.]*$/, '')}.webm`;
+      link.click();
+      setTimeout(() => URL.revokeObjectURL(link.href), 60_000);
+      finish(`Video made: ${link.download}, ${message.frames} pictures in ${((video.finished - started) / 1000).toFixed(1)} s`);
+    } else if (message.failed) {
+      video.failed = message.failed;
+      finish(`The video could not be made: ${message.failed}`);
+    }
+  };
+  worker.onerror = (event) => {
+    if (renderer !== worker) return;
+    video.failed = event.message;
+    finish(`The video could not be made: ${event.message}`);
+  };
+  worker.postMessage({
+    width, height, fps, quality, seconds, sampleRate: VIDEO_SOUND_RATE, channels, settings, epoch,
+    fromFirstPicture: document.getElementById('video-first-picture').checked, args: programArguments(),
+  }, channels.map((channel) => channel.buffer));
+  say(`Making a video of ${lastSongs.length === 1 ? lastSongs[0].name : lastSongs.length + ' songs'}…`);
+}
+
+document.getElementById('video-button').addEventListener('click', () => document.body.classList.toggle('video-open'));
+document.getElementById('video-start').addEventListener('click', makeVideo);
+document.getElementById('video-cancel').addEventListener('click', () => {
+  if (!renderer) return;
+  renderer.terminate();
+  renderer = null;
+  videoControls(false);
+  document.getElementById('video-left').textContent = '';
+  say('Video cancelled.');
+});
 
 // ---- The settings folder: settings, palettes, pictures and tables go into the folder
 // Morvane reads, kept in IndexedDB; what Morvane writes there is kept too.
