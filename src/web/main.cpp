@@ -34,6 +34,7 @@ int render(const web::RenderJob& job, int argc, char** argv) {
     pc::MachineConfig config;
     config.virtual_time = true;
     config.current_directory = kSettingsFolder;
+    config.vga_bytes_per_second = kVgaBytesPerSecond;
     config.epoch_seconds =
         static_cast<std::int64_t>(EM_ASM_DOUBLE({ return Module.renderJob.epoch; }));
     pc::Machine machine(config);
