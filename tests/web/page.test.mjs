@@ -491,7 +491,34 @@ test('the page can be installed and opens again with no network', async () => {
   await page.close();
 });
 
-test('a dropped song becomes a WebM video made on virtual time; a render can be cancelled', async (t) => {
+// Makes a video of the song dropped last in `format` at 640x480, 30 frames a second, and
+// probes the saved file: its streams, its duration and the render's time.
+async function makeVideo(page, format) {
+  await page.select('#video-size', '640x480');
+  await page.select('#video-fps', '30');
+  await page.select('#video-format', format);
+  await page.evaluate(() => { window.morvanePage.video = null; });
+  await page.click('#video-start');
+  await page.waitForFunction(() => window.morvanePage.video?.finished || window.morvanePage.video?.failed,
+    { ...WAIT, timeout: 600_000 });
+  const video = await page.evaluate(async () => {
+    const { blob, failed, started, finished } = window.morvanePage.video;
+    if (failed) return { failed };
+    const bytes = new Uint8Array(await blob.arrayBuffer());
+    let text = '';
+    for (let i = 0; i < bytes.length; i += 8192) text += String.fromCharCode(...bytes.subarray(i, i + 8192));
+    return { data: btoa(text), seconds: (finished - started) / 1000 };
+  });
+  assert.equal(video.failed, undefined, video.failed);
+  const path = join(output, `video.${format}`);
+  writeFileSync(path, Buffer.from(video.data, 'base64'));
+  const probe = JSON.parse(execFileSync('ffprobe', ['-v', 'error', '-count_frames', '-show_entries',
+    'stream=codec_type,codec_name,width,height,nb_read_frames:format=duration', '-of', 'json', path]).toString());
+  return { seconds: video.seconds, streams: Object.fromEntries(probe.streams.map((stream) => [stream.codec_type, stream])),
+    duration: Number(probe.format.duration) };
+}
+
+test('a dropped song becomes a WebM video (and an MP4 one where the browser encodes H.264) made on virtual time; a render can be cancelled', async (t) => {
   const page = await openPage(LOCKED);
   await inGraphics(page);
   const seconds = 4;
@@ -505,33 +532,20 @@ test('a dropped song becomes a WebM video made on virtual time; a render can be 
   assert.match(await status(page), /^Video cancelled/);
   await pictures(page, 10);
 
-  await page.select('#video-size', '640x480');
-  await page.select('#video-fps', '30');
-  await page.click('#video-start');
-  await page.waitForFunction(() => window.morvanePage.video?.finished || window.morvanePage.video?.failed,
-    { ...WAIT, timeout: 600_000 });
-  const video = await page.evaluate(async () => {
-    const { blob, failed, started, finished, frames } = window.morvanePage.video;
-    if (failed) return { failed };
-    const bytes = new Uint8Array(await blob.arrayBuffer());
-    let text = '';
-    for (let i = 0; i < bytes.length; i += 8192) text += String.fromCharCode(...bytes.subarray(i, i + 8192));
-    return { data: btoa(text), seconds: (finished - started) / 1000, frames };
-  });
-  assert.equal(video.failed, undefined, video.failed);
-  const path = join(output, 'video.webm');
-  writeFileSync(path, Buffer.from(video.data, 'base64'));
-  figures.renderTimesRealTime = +(seconds / video.seconds).toFixed(2);
-  t.diagnostic(`a ${seconds} s song rendered to 640x480 WebM in ${video.seconds.toFixed(1)} s: ${figures.renderTimesRealTime} x real time`);
-
-  const probe = JSON.parse(execFileSync('ffprobe', ['-v', 'error', '-count_frames', '-show_entries',
-    'stream=codec_type,codec_name,width,height,nb_read_frames:format=duration', '-of', 'json', path]).toString());
-  const streams = Object.fromEntries(probe.streams.map((stream) => [stream.codec_type, stream]));
-  assert.equal(streams.video?.codec_name, 'vp9');
-  assert.equal(streams.audio?.codec_name, 'opus');
-  assert.equal(`${streams.video.width}x${streams.video.height}`, '640x480');
-  assert.equal(Number(streams.video.nb_read_frames), seconds * 30);
-  assert.ok(Math.abs(Number(probe.format.duration) - seconds) <= 1 / 30 + 0.001, `duration ${probe.format.duration}`);
+  const h264 = await page.evaluate(async () => (await VideoEncoder.isConfigSupported({ codec: 'avc1.420033', width: 640, height: 480 })).supported);
+  const expected = { webm: 'vp9', ...(h264 ? { mp4: 'h264' } : {}) };
+  figures.renderTimesRealTime = {};
+  for (const [format, codec] of Object.entries(expected)) {
+    const video = await makeVideo(page, format);
+    figures.renderTimesRealTime[format] = +(seconds / video.seconds).toFixed(2);
+    t.diagnostic(`a ${seconds} s song rendered to 640x480 ${format} in ${video.seconds.toFixed(1)} s: ${figures.renderTimesRealTime[format]} x real time`);
+    assert.equal(video.streams.video?.codec_name, codec);
+    assert.equal(video.streams.audio?.codec_name, 'opus');
+    assert.equal(`${video.streams.video.width}x${video.streams.video.height}`, '640x480');
+    assert.equal(Number(video.streams.video.nb_read_frames), seconds * 30);
+    assert.ok(Math.abs(video.duration - seconds) <= 1 / 30 + 0.001, `${format} lasts ${video.duration} s`);
+  }
+  if (!h264) t.diagnostic('this browser encodes no H.264: no MP4');
   assert.deepEqual(page.problems, []);
   await page.close();
 });

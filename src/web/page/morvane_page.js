@@ -212,6 +212,17 @@ function tooLong(files, seconds) {
 // ---- Videos: the songs dropped last rendered in a worker on virtual time (render_worker.js)
 // and saved as a WebM file (VP9 and Opus).
 
+// The first codec of the format's that the browser encodes at this size: VP9 for WebM,
+// H.264 (High, Main, then Baseline, level 5.1) for MP4.
+const VIDEO_CODECS = { webm: ['vp09.00.10.08'], mp4: ['avc1.640033', 'avc1.4d0033', 'avc1.420033'] };
+async function videoCodecFor(format, width, height, fps) {
+  for (const codec of VIDEO_CODECS[format]) {
+    const answer = await VideoEncoder.isConfigSupported({ codec, width, height, framerate: fps }).catch(() => null);
+    if (answer && answer.supported) return codec;
+  }
+  return null;
+}
+
 // Opus's own rate: the song is decoded at it once more for the video.
 const VIDEO_SOUND_RATE = 48000;
 let renderer = null;
@@ -229,8 +240,9 @@ async function makeVideo() {
   const [width, height] = document.getElementById('video-size').value.split('x').map(Number);
   const fps = Number(document.getElementById('video-fps').value);
   const quality = document.getElementById('video-quality').value;
-  const support = await VideoEncoder.isConfigSupported({ codec: 'vp09.00.10.08', width, height, framerate: fps });
-  if (!support.supported) return say(`This browser cannot encode VP9 at ${width}x${height}.`);
+  const format = document.getElementById('video-format').value;
+  const videoCodec = await videoCodecFor(format, width, height, fps);
+  if (!videoCodec) return say(`This browser cannot encode ${format === 'mp4' ? 'H.264' : 'VP9'} at ${width}x${height}.`);
   videoControls(true);
   const progress = document.getElementById('video-progress');
   const left = document.getElementById('video-left');
@@ -279,12 +291,12 @@ async function makeVideo() {
       const remaining = message.done > 0 ? elapsed / message.done - elapsed : 0;
       left.textContent = `${Math.round(message.done * 100)}%, ${Math.ceil(remaining)} s left`;
     } else if (message.finished) {
-      const blob = new Blob([message.finished], { type: 'video/webm' });
+      const blob = new Blob([message.finished], { type: format === 'mp4' ? 'video/mp4' : 'video/webm' });
       Object.assign(video, { finished: performance.now(), frames: message.frames, blob });
       progress.value = 1;
       const link = document.createElement('a');
       link.href = URL.createObjectURL(blob);
-      link.download = `${lastSongs[0].name.replace(/\.[^.]*$/, '')}.webm`;
+      link.download = `${lastSongs[0].name.replace(/\.[^.]*$/, '')}.${format}`;
       link.click();
       setTimeout(() => URL.revokeObjectURL(link.href), 60_000);
       finish(`Video made: ${link.download}, ${message.frames} pictures in ${((video.finished - started) / 1000).toFixed(1)} s`);
@@ -299,7 +311,7 @@ async function makeVideo() {
     finish(`The video could not be made: ${event.message}`);
   };
   worker.postMessage({
-    width, height, fps, quality, seconds, sampleRate: VIDEO_SOUND_RATE, channels, settings, epoch,
+    width, height, fps, quality, format, videoCodec, seconds, sampleRate: VIDEO_SOUND_RATE, channels, settings, epoch,
     fromFirstPicture: document.getElementById('video-first-picture').checked, args: programArguments(),
   }, channels.map((channel) => channel.buffer));
   say(`Making a video of ${lastSongs.length === 1 ? lastSongs[0].name : lastSongs.length + ' songs'}…`);

@@ -1,10 +1,11 @@
 // The page's video maker: Morvane renders the song in this worker on virtual time (the same
-// program as the page's, given a render job), its pictures are encoded with WebCodecs (VP9)
-// and the song itself with Opus, and webm-muxer puts both in a WebM file. The page sends the
+// program as the page's, given a render job), its pictures are encoded with WebCodecs (VP9
+// for WebM, H.264 for MP4) and the song itself with Opus, and webm-muxer or mp4-muxer puts
+// both in the file. The page sends the
 // job and gets progress, then the file or the reason it failed; it cancels by ending the
 // worker.
 'use strict';
-importScripts('webm-muxer.js');
+importScripts('webm-muxer.js', 'mp4-muxer.js');
 
 const QUALITY_BITS_PER_PIXEL = { small: 0.05, good: 0.1, high: 0.2 };
 const SETTINGS_FOLDER = '/morvane';
@@ -34,16 +35,24 @@ self.onmessage = (event) => {
 
 function render(job) {
   const { width, height, fps, seconds, sampleRate } = job;
-  const target = new WebMMuxer.ArrayBufferTarget();
-  const muxer = new WebMMuxer.Muxer({
+  const mp4 = job.format === 'mp4';
+  const library = mp4 ? Mp4Muxer : WebMMuxer;
+  const target = new library.ArrayBufferTarget();
+  const muxer = new library.Muxer(mp4 ? {
+    target,
+    video: { codec: 'avc', width, height, frameRate: fps },
+    audio: { codec: 'opus', sampleRate, numberOfChannels: 2 },
+    fastStart: 'in-memory',
+  } : {
     target,
     video: { codec: 'V_VP9', width, height, frameRate: fps },
     audio: { codec: 'A_OPUS', sampleRate, numberOfChannels: 2 },
   });
   const video = new VideoEncoder({ output: (chunk, meta) => muxer.addVideoChunk(chunk, meta), error: fail });
   video.configure({
-    codec: 'vp09.00.10.08', width, height, framerate: fps,
+    codec: job.videoCodec, width, height, framerate: fps,
     bitrate: Math.round(width * height * fps * QUALITY_BITS_PER_PIXEL[job.quality]),
+    ...(mp4 ? { avc: { format: 'avc' } } : {}),
   });
   const audio = new AudioEncoder({ output: (chunk, meta) => muxer.addAudioChunk(chunk, meta), error: fail });
   audio.configure({ codec: 'opus', sampleRate, numberOfChannels: 2, bitrate: 160000 });
