@@ -14,6 +14,9 @@ namespace {
 
 // As the window's headless renderer: Enter for a screen that waits a second for a key.
 constexpr pc::Nanoseconds kAutoEnterDelay = pc::kSecond;
+// A video that waits for the first picture begins by this machine time in any case (options
+// that keep Morvane on its text screens must not leave the render running for ever).
+constexpr pc::Nanoseconds kLongestWaitForPicture = 30 * pc::kSecond;
 // Pixels as VideoFrame's RGBX takes them: bytes R, G, B, A.
 constexpr host::PixelLayout kFrameLayout{0, 8, 16, 0xFF000000};
 
@@ -54,7 +57,7 @@ pc::Nanoseconds RenderHost::frame_time(std::uint64_t frame) const {
 void RenderHost::poll(pc::Machine& machine) {
     const pc::Nanoseconds now = machine.clock().now();
     if (video_start_ == pc::kNever) {
-        if (machine.vga().mode() == pc::Vga::Mode::text) {
+        if (machine.vga().mode() == pc::Vga::Mode::text && now < kLongestWaitForPicture) {
             return;
         }
         video_start_ = now;

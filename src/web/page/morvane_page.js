@@ -133,6 +133,7 @@ async function decode(file, facts, rate = facts && facts.rate >= 8000 && facts.r
 }
 
 function playSong(buffer, name) {
+  if (!buffer.length) return say(`${name} holds no sound.`);
   const pointer = Module._morvane_song_prepare(buffer.length, buffer.sampleRate);
   if (!pointer) return say(`There is no room in this tab for ${name} (${duration(buffer.duration)}).`);
   copyStereo16(buffer, pointer);
