@@ -16,8 +16,8 @@ case "$mode" in
         ;;
 esac
 
-need=(emcc python3)
-[ "$mode" = --test ] && need+=(chromium node npm)
+need=(emcc python3 node npm)
+[ "$mode" = --test ] && need+=(chromium)
 missing=()
 for tool in "${need[@]}"; do
     command -v "$tool" >/dev/null || missing+=("$tool")
@@ -47,6 +47,12 @@ export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
 if [ -z "${SOURCE_DATE_EPOCH:-}" ] && git rev-parse --git-dir >/dev/null 2>&1; then
     SOURCE_DATE_EPOCH=$(git log -1 --format=%ct)
     export SOURCE_DATE_EPOCH
+fi
+
+# The page's own npm packages (the WebM muxer), as the lockfile pins them.
+if [ ! -f src/web/node_modules/.package-lock.json ] ||
+    [ src/web/package-lock.json -nt src/web/node_modules/.package-lock.json ]; then
+    (cd src/web && npm ci --no-audit --no-fund --loglevel=error)
 fi
 
 site=$PWD/build-web

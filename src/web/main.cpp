@@ -1,7 +1,11 @@
 // Morvane in a web page: the virtual PC with a Sound Blaster and a CD-ROM drive, its time the
 // page's clock, its picture on the page's canvas, its line input the song dropped on the page
 // (or the microphone) and its disc the songs dropped together. The page's script passes
-// Morvane's options as the program's arguments.
+// Morvane's options as the program's arguments. In the page's video worker the same program
+// renders the song on virtual time instead (web/page_render.h).
+#include <emscripten.h>
+
+#include <cstdint>
 #include <memory>
 
 #include "core/startup.h"
@@ -11,6 +15,7 @@
 #include "pc/machine/machine.h"
 #include "pc/sound/sound_cards.h"
 #include "web/browser_clock.h"
+#include "web/page_render.h"
 #include "web/page_session.h"
 
 namespace {
@@ -23,7 +28,37 @@ constexpr std::uint32_t kVgaBytesPerSecond = 32'000'000;
 
 }  // namespace
 
+// The song dropped on the page rendered to a video: no speakers, keys or drive; the machine
+// as the window's headless renderer builds it.
+int render(const web::RenderJob& job, int argc, char** argv) {
+    pc::MachineConfig config;
+    config.virtual_time = true;
+    config.current_directory = kSettingsFolder;
+    config.vga_bytes_per_second = kVgaBytesPerSecond;
+    config.epoch_seconds =
+        static_cast<std::int64_t>(EM_ASM_DOUBLE({ return Module.renderJob.epoch; }));
+    pc::Machine machine(config);
+    pc::install(&machine);
+    web::SongInput song(machine.clock());
+    web::RenderHost host(job, song);
+    machine.set_host(&host);
+    machine.analogue_inputs().line = &song;
+    pc::attach_sound_card(machine, pc::CardFamily::sound_blaster, pc::SoundBlasterConfig{});
+
+    web::PageSession session;
+    session.machine = &machine;
+    session.song = &song;
+    web::set_page_session(&session);
+    EM_ASM({ Module.renderReady(); });
+    const int result = morvane_main(argc, argv);
+    machine.exit(result);
+}
+
 int main(int argc, char** argv) {
+    web::RenderJob job;
+    if (web::page_render_job(job)) {
+        return render(job, argc, argv);
+    }
     auto clock = std::make_shared<web::BrowserClock>();
     pc::MachineConfig config;
     config.virtual_time = false;

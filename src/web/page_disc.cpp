@@ -24,15 +24,19 @@ void keep_recent(std::vector<float>& stereo, double& position) {
 
 }  // namespace
 
-float* PageDisc::add_track(std::size_t frames) {
+std::int16_t* PageDisc::add_track(std::size_t frames) {
     if (tracks_.size() >= static_cast<std::size_t>(pc::kCdMaxTracks)) {
         return nullptr;
     }
     Track track;
     track.start = tracks_.empty() ? pc::kCdFirstTrackSector : lead_out();
-    track.frames.assign(frames * 2, 0.0f);
+    track.frames = allocate_samples(frames);
+    if (!track.frames) {
+        return nullptr;
+    }
+    track.frame_count = frames;
     tracks_.push_back(std::move(track));
-    return tracks_.back().frames.data();
+    return tracks_.back().frames.get();
 }
 
 std::uint32_t PageDisc::track_start(int track) const {
@@ -47,7 +51,7 @@ std::uint32_t PageDisc::lead_out() const {
         return pc::kCdFirstTrackSector;
     }
     const Track& last = tracks_.back();
-    const std::size_t frames = last.frames.size() / 2;
+    const std::size_t frames = last.frame_count;
     return last.start + static_cast<std::uint32_t>((frames + pc::kCdSamplesPerSector - 1) /
                                                    pc::kCdSamplesPerSector);
 }
@@ -56,13 +60,11 @@ void PageDisc::read_audio(std::uint64_t position, float* out, std::size_t frames
     std::fill(out, out + frames * 2, 0.0f);
     for (const Track& track : tracks_) {
         const std::uint64_t first = std::uint64_t{track.start} * pc::kCdSamplesPerSector;
-        const std::uint64_t end = first + track.frames.size() / 2;
+        const std::uint64_t end = first + track.frame_count;
         const std::uint64_t from = std::max(position, first);
         const std::uint64_t to = std::min(position + frames, end);
-        if (from < to) {
-            std::copy(track.frames.begin() + static_cast<std::ptrdiff_t>((from - first) * 2),
-                      track.frames.begin() + static_cast<std::ptrdiff_t>((to - first) * 2),
-                      out + (from - position) * 2);
+        for (std::uint64_t i = from * 2; i < to * 2; ++i) {
+            out[i - position * 2] = track.frames[i - first * 2] * (1.0f / 32768.0f);
         }
     }
 }

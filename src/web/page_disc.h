@@ -9,15 +9,17 @@
 #include "pc/cd/cd_disc.h"
 #include "pc/cd/cd_drive.h"
 #include "pc/sound/analogue.h"
+#include "web/page_inputs.h"
 
 namespace web {
 
-// Tracks of 44,100 Hz stereo frames, one after another from 00:02.00, each starting on a
-// whole sector.
+// Tracks of 44,100 Hz 16-bit stereo frames, as a CD holds them, one after another from
+// 00:02.00, each starting on a whole sector.
 class PageDisc : public pc::AudioDisc {
   public:
-    // Room for the next track's `frames` stereo frames (null when the disc is full).
-    float* add_track(std::size_t frames);
+    // Room for the next track's `frames` stereo frames (null when the disc is full or the
+    // memory cannot be had).
+    std::int16_t* add_track(std::size_t frames);
     int track_count() const override { return static_cast<int>(tracks_.size()); }
     std::uint32_t track_start(int track) const override;
     std::uint32_t lead_out() const override;
@@ -26,7 +28,8 @@ class PageDisc : public pc::AudioDisc {
   private:
     struct Track {
         std::uint32_t start = 0;  // first sector
-        std::vector<float> frames;
+        SampleMemory frames;
+        std::size_t frame_count = 0;
     };
     std::vector<Track> tracks_;
 };

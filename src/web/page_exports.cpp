@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "pc/cd/cd_drive.h"
+#include "pc/input/keyboard.h"
 #include "web/page_session.h"
 
 namespace web {
@@ -44,15 +45,42 @@ EMSCRIPTEN_KEEPALIVE int morvane_height() {
     return web::page_session()->host->height();
 }
 
-// A song for the line input: room for its stereo frames, then start it at `rate` Hz.
-EMSCRIPTEN_KEEPALIVE float* morvane_song_prepare(std::size_t frames) {
+// A song for the line input: room for its 16-bit stereo frames at `rate` Hz (null when the
+// memory cannot be had), then start it.
+EMSCRIPTEN_KEEPALIVE std::int16_t* morvane_song_prepare(std::size_t frames, std::uint32_t rate) {
     web::PageSession* s = web::page_session();
-    return s != nullptr ? s->song->prepare(frames) : nullptr;
+    return s != nullptr ? s->song->prepare(frames, rate) : nullptr;
 }
-EMSCRIPTEN_KEEPALIVE void morvane_song_start(std::uint32_t rate) {
+EMSCRIPTEN_KEEPALIVE void morvane_song_start() {
     web::PageSession* s = web::page_session();
-    s->song->start(rate);
+    s->song->start(false);
     s->machine->analogue_inputs().line = s->song;
+}
+
+// Morvane's own tune on the line input, over and over.
+EMSCRIPTEN_KEEPALIVE void morvane_demo_start(std::uint32_t rate) {
+    web::PageSession* s = web::page_session();
+    s->song->prepare_demo(rate);
+    s->song->start(true);
+    s->machine->analogue_inputs().line = s->song;
+}
+
+// Frames the card has read from songs so far, and the rate it last read them at.
+EMSCRIPTEN_KEEPALIVE double morvane_song_card_frames() {
+    web::PageSession* s = web::page_session();
+    return s != nullptr ? s->song->card_frames() : 0.0;
+}
+EMSCRIPTEN_KEEPALIVE std::uint32_t morvane_song_card_rate() {
+    web::PageSession* s = web::page_session();
+    return s != nullptr ? s->song->card_rate() : 0;
+}
+
+// A key as the BIOS gives it (scan code * 256 + character), for the page's buttons.
+EMSCRIPTEN_KEEPALIVE void morvane_press_key(std::uint32_t code) {
+    if (web::PageSession* s = web::page_session()) {
+        s->machine->keyboard().push(static_cast<std::uint8_t>(code >> 8),
+                                    static_cast<std::uint8_t>(code & 0xFF));
+    }
 }
 
 EMSCRIPTEN_KEEPALIVE void morvane_song_stop() {
@@ -75,9 +103,9 @@ EMSCRIPTEN_KEEPALIVE void morvane_live_push(std::size_t frames, std::uint32_t ra
     }
 }
 
-// A disc: room for each track's 44,100 Hz stereo frames in turn (null past 99 tracks),
-// then put it in the drive in place of the disc there.
-EMSCRIPTEN_KEEPALIVE float* morvane_disc_prepare(std::size_t frames) {
+// A disc: room for each track's 44,100 Hz 16-bit stereo frames in turn (null past 99
+// tracks), then put it in the drive in place of the disc there.
+EMSCRIPTEN_KEEPALIVE std::int16_t* morvane_disc_prepare(std::size_t frames) {
     web::PageSession* s = web::page_session();
     if (s == nullptr) {
         return nullptr;
@@ -104,12 +132,14 @@ EMSCRIPTEN_KEEPALIVE int morvane_disc_insert() {
     return s->disc->track_count();
 }
 
-// The CD audio for the speakers: `frames` stereo frames (silence where the drive gave none).
-EMSCRIPTEN_KEEPALIVE const float* morvane_speakers(std::size_t frames) {
+// What the speakers play next: `frames` stereo frames at `rate` Hz, the drive's audio and the
+// song on the line input (silence where neither gave any).
+EMSCRIPTEN_KEEPALIVE const float* morvane_speakers(std::size_t frames, std::uint32_t rate) {
     web::PageSession* s = web::page_session();
     web::speaker_block.resize(frames * 2);
     if (s != nullptr) {
         s->cd_audio->take_for_speakers(web::speaker_block.data(), frames);
+        s->song->mix_for_speakers(web::speaker_block.data(), frames, rate);
     }
     return web::speaker_block.data();
 }

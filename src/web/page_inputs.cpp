@@ -2,20 +2,25 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
+
+#include "host/sound/demo_tune.h"
 
 namespace web {
 namespace {
 
-// The card does not take frames exactly at its rate (a late transfer's gap is skipped on
-// top of what it read), so the song is read a little faster or slower, up to kMostBend,
-// until it is where the speakers are: off by kBendReach, it bends by kMostBend. Further
-// off than kLongestDrift (the tab was in the background), it moves there at once.
-constexpr double kBendReach = 0.25;    // s
-constexpr double kMostBend = 0.15;     // of the rate
-constexpr double kLongestDrift = 0.5;  // s
-// Live sound the card has not taken is dropped past this, down to kKeptBacklog.
+// The card's reading of a song further off the clock than this (the tab was in the
+// background, the machine stalled) moves there at once.
+constexpr double kLongestDrift = 0.25;  // s
+// Live sound: read a little faster or slower, up to kMostBend, while more or less than
+// kKeptBacklog waits (off by kBendReach, it bends by kMostBend); what the card has not taken
+// is dropped past kLongestBacklog, down to kKeptBacklog.
+constexpr double kBendReach = 0.25;        // s
+constexpr double kMostBend = 0.15;         // of the rate
 constexpr double kLongestBacklog = 0.100;  // s
 constexpr double kKeptBacklog = 0.020;     // s
+constexpr float kSampleScale = 1.0f / 32768.0f;
 
 }  // namespace
 
@@ -33,17 +38,74 @@ void read_interpolated(const float* stereo, std::size_t available, double& posit
     }
 }
 
-float* SongInput::prepare(std::size_t frames) {
-    started_ = false;
-    frames_.assign(frames * 2, 0.0f);
-    return frames_.data();
+void read_interpolated(const std::int16_t* stereo, std::size_t available, bool loop,
+                       double& position, double step, float* out, std::size_t frames) {
+    const auto length = static_cast<double>(available);
+    for (std::size_t i = 0; i < frames; ++i) {
+        if (loop && available > 0 && position >= length) {
+            position = std::fmod(position, length);
+        }
+        const double whole = std::floor(position);
+        const auto first = static_cast<std::size_t>(std::max(whole, 0.0));
+        const auto weight = static_cast<float>(position - whole);
+        std::size_t second = first + 1;
+        if (loop && second == available) {
+            second = 0;
+        }
+        for (std::size_t channel = 0; channel < 2; ++channel) {
+            const float a = first < available ? stereo[first * 2 + channel] * kSampleScale : 0.0f;
+            const float b = second < available ? stereo[second * 2 + channel] * kSampleScale : a;
+            out[i * 2 + channel] = position < 0 ? 0.0f : a + (b - a) * weight;
+        }
+        position += step;
+    }
 }
 
-void SongInput::start(std::uint32_t rate) {
+std::int16_t to_sample16(float value) {
+    const float scaled = std::nearbyint(std::clamp(value, -1.0f, 1.0f) * 32767.0f);
+    return static_cast<std::int16_t>(scaled);
+}
+
+SampleMemory allocate_samples(std::size_t frames) {
+    if (frames == 0 || frames > SIZE_MAX / 4) {
+        return nullptr;
+    }
+    return SampleMemory(static_cast<std::int16_t*>(std::calloc(frames * 2, sizeof(std::int16_t))));
+}
+
+std::int16_t* SongInput::prepare(std::size_t frames, std::uint32_t rate) {
+    started_ = false;
     rate_ = rate;
-    started_ = rate > 0;
+    // The last song's memory goes first, so that two songs are never held at once. Taken
+    // with malloc, whose failure (a tab out of memory) is an answer rather than an abort.
+    frames_.reset();
+    frame_count_ = 0;
+    frames_ = allocate_samples(frames);
+    if (frames_) {
+        frame_count_ = frames;
+    }
+    return frames_.get();
+}
+
+void SongInput::prepare_demo(std::uint32_t rate) {
+    const std::size_t frames = std::size_t{host::kDemoTuneSeconds} * rate;
+    std::int16_t* out = prepare(frames, rate);
+    if (out == nullptr) {
+        return;
+    }
+    for (std::size_t i = 0; i < frames; ++i) {
+        const host::StereoSample sample = host::demo_tune_sample(i, rate);
+        out[i * 2] = to_sample16(sample.left);
+        out[i * 2 + 1] = to_sample16(sample.right);
+    }
+}
+
+void SongInput::start(bool loop) {
+    loop_ = loop;
+    started_ = rate_ > 0 && frame_count_ > 0;
     start_time_ = clock_.now();
     position_ = 0;
+    speaker_position_ = 0;
 }
 
 void SongInput::read(float* out, std::size_t frames, std::uint32_t rate) {
@@ -51,14 +113,31 @@ void SongInput::read(float* out, std::size_t frames, std::uint32_t rate) {
         std::fill(out, out + frames * 2, 0.0f);
         return;
     }
-    const double heard = static_cast<double>(clock_.now() - start_time_) / pc::kSecond * rate_;
-    const double behind = heard - position_;
-    if (std::abs(behind) > kLongestDrift * rate_) {
+    card_frames_ += static_cast<double>(frames);
+    card_rate_ = rate;
+    const std::size_t available = frame_count_;
+    double heard = static_cast<double>(clock_.now() - start_time_) / pc::kSecond * rate_;
+    if (loop_) {
+        heard = std::fmod(heard, static_cast<double>(available));
+    }
+    if (std::abs(heard - position_) > kLongestDrift * rate_ &&
+        (!loop_ || std::abs(heard - position_) < static_cast<double>(available) / 2)) {
         position_ = heard;
     }
-    const double bend = std::clamp(behind / (kBendReach * rate_), -kMostBend, kMostBend);
-    read_interpolated(frames_.data(), frames_.size() / 2, position_,
-                      static_cast<double>(rate_) / rate * (1.0 + bend), out, frames);
+    read_interpolated(frames_.get(), available, loop_, position_, static_cast<double>(rate_) / rate,
+                      out, frames);
+}
+
+void SongInput::mix_for_speakers(float* out, std::size_t frames, std::uint32_t rate) {
+    if (!started_ || rate == 0) {
+        return;
+    }
+    speaker_block_.resize(frames * 2);
+    read_interpolated(frames_.get(), frame_count_, loop_, speaker_position_,
+                      static_cast<double>(rate_) / rate, speaker_block_.data(), frames);
+    for (std::size_t i = 0; i < frames * 2; ++i) {
+        out[i] += speaker_block_[i];
+    }
 }
 
 float* LiveInput::prepare(std::size_t frames) {
@@ -89,8 +168,6 @@ void LiveInput::read(float* out, std::size_t frames, std::uint32_t rate) {
         std::fill(out, out + frames * 2, 0.0f);
         return;
     }
-    // As with a song: read a little faster while more than kKeptBacklog waits, slower
-    // while less does.
     const std::size_t available = fifo_.size() / 2;
     const double waiting = static_cast<double>(available) - position_ - kKeptBacklog * rate_;
     const double bend = std::clamp(waiting / (kBendReach * rate_), -kMostBend, kMostBend);

@@ -2,19 +2,23 @@
 // the screen far beyond silence, F1 shows the help screen (read back through the font), two
 // dropped songs make a CD that the CD screen shows and whose sound, chosen there with the
 // mouse, Morvane draws; the I key's line outlives a reload, and
-// Chromium's beeping stand-in microphone reaches the line input. Screenshots and the
-// measured figures (start-up, sound to picture, frame rate, CPU, page size) go to the
-// output folder.
+// Chromium's beeping stand-in microphone reaches the line input. The Demo button lights the
+// screen with no file, a phone held upright gets the picture on top, a refused picture in the
+// settings folder is mended with the page's own controls, songs too long or too many are
+// named, a 20-minute song is held once, and the page installs and opens with no network.
+// Screenshots and the measured figures (start-up, sound to picture, frame rate, CPU, memory,
+// page size) go to the output folder.
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
 import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { join } from 'node:path';
+import { join, relative } from 'node:path';
 import { gzipSync } from 'node:zlib';
 import puppeteer from 'puppeteer-core';
 import { loadFont, readScreen } from './screen_text.mjs';
 import { serve } from './server.mjs';
-import { toneWav } from './tone.mjs';
+import { toneWav, wavHeader, writeLongToneWav } from './tone.mjs';
 
 const site = process.env.MORVANE_WEB_SITE;
 const output = process.env.MORVANE_WEB_OUTPUT;
@@ -53,13 +57,13 @@ before(async () => {
 after(async () => {
   writeFileSync(join(output, 'figures.json'), JSON.stringify(figures, null, 2) + '\n');
   await browser?.close();
-  server?.stop();
+  await server?.stop();
   if (profile) rmSync(profile, { recursive: true, force: true });
 });
 
-async function openPage(args) {
+async function openPage(args, viewport = { width: 1000, height: 800 }) {
   const page = await browser.newPage();
-  await page.setViewport({ width: 1000, height: 800 });
+  await page.setViewport(viewport);
   const problems = [];
   page.on('pageerror', (error) => problems.push(error.message));
   page.on('console', (message) => { if (message.type() === 'error') problems.push(message.text()); });
@@ -134,6 +138,26 @@ async function drop(page, files) {
   }, sent);
 }
 
+// The tab's renderer process, while the page is the only one open: its resident memory (MB:
+// the largest renderer's, as the others hold an empty page, the service worker or nothing)
+// and the CPU time (s) of all renderers.
+async function rendererUse() {
+  const cdp = await browser.target().createCDPSession();
+  const { processInfo } = await cdp.send('SystemInfo.getProcessInfo');
+  await cdp.detach();
+  let residentKB = 0, cpuSeconds = 0;
+  for (const process of processInfo.filter((p) => p.type === 'renderer')) {
+    cpuSeconds += process.cpuTime;
+    const status = readFileSync(`/proc/${process.id}/status`, 'utf8');
+    residentKB = Math.max(residentKB, Number(status.match(/VmRSS:\s+(\d+)/)?.[1] ?? 0));
+  }
+  return { residentMB: residentKB / 1024, cpuSeconds };
+}
+
+async function status(page) {
+  return page.evaluate(() => document.getElementById('status').textContent);
+}
+
 async function shot(page, name) {
   await page.screenshot({ path: join(output, `${name}.png`) });
 }
@@ -179,15 +203,27 @@ test('a dropped tone lights the screen far beyond silence, then F1 shows the hel
   const cdp = await page.createCDPSession();
   await cdp.send('Performance.enable');
   const metric = async () => Object.fromEntries((await cdp.send('Performance.getMetrics')).metrics.map((m) => [m.name, m.value]));
+  const cardFrames = () => page.evaluate(() => ({ frames: Module._morvane_song_card_frames(), ms: performance.now() }));
   const before = await metric();
+  const useBefore = await rendererUse();
+  const cardBefore = await cardFrames();
   const picturesBefore = await page.evaluate(() => window.morvanePage.pictures);
   await pictures(page, 180);
   const afterMetrics = await metric();
+  const useAfter = await rendererUse();
+  const cardAfter = await cardFrames();
   const picturesAfter = await page.evaluate(() => window.morvanePage.pictures);
   const seconds = afterMetrics.Timestamp - before.Timestamp;
   figures.framesPerSecond = +((picturesAfter - picturesBefore) / seconds).toFixed(1);
   figures.tabCpuPercent = +(100 * (afterMetrics.TaskDuration - before.TaskDuration) / seconds).toFixed(1);
-  t.diagnostic(`with the tone: ${figures.framesPerSecond} pictures/s, tab busy ${figures.tabCpuPercent}% of a core`);
+  figures.rendererCpuPercent = +(100 * (useAfter.cpuSeconds - useBefore.cpuSeconds) / seconds).toFixed(1);
+  t.diagnostic(`with the tone: ${figures.framesPerSecond} pictures/s, tab's main thread busy ${figures.tabCpuPercent}% of a core, its renderer process ${figures.rendererCpuPercent}%`);
+  // The card takes the song at its programmed rate on the page's clock, however unevenly the
+  // browser lets the program run: the card's clock is the page's, so this is no speed.
+  const cardRate = await page.evaluate(() => Module._morvane_song_card_rate());
+  figures.cardFramesPerSecond = Math.round(1000 * (cardAfter.frames - cardBefore.frames) / (cardAfter.ms - cardBefore.ms));
+  t.diagnostic(`the card takes ${figures.cardFramesPerSecond} frames a second at ${cardRate} Hz`);
+  assert.ok(Math.abs(figures.cardFramesPerSecond - cardRate) < cardRate * 0.02, `${figures.cardFramesPerSecond} at ${cardRate} Hz`);
 
   const tone = await mostLit(page);
   await shot(page, 'tone');
@@ -281,6 +317,235 @@ test('the microphone, on request, feeds the line input', async () => {
   await page.waitForFunction(() => document.getElementById('status').textContent.includes('microphone'), WAIT);
   await page.waitForFunction(() => window.morvanePage.litWatch.atMs !== null, WAIT);
   await shot(page, 'microphone');
+  assert.deepEqual(page.problems, []);
+  await page.close();
+});
+
+test('the Demo button lights the screen with no file', async () => {
+  const page = await openPage(LOCKED);
+  await inGraphics(page);
+  const silence = await mostLit(page);
+  assert.equal(silence.lit, 0);
+  await page.evaluate(() => { window.morvanePage.litWatch = { pixels: 2000, atMs: null }; });
+  await page.click('#demo');
+  await page.waitForFunction(() => window.morvanePage.litWatch.atMs !== null, WAIT);
+  assert.match(await status(page), /^Demo: /);
+  await shot(page, 'demo');
+  assert.deepEqual(page.problems, []);
+  await page.close();
+});
+
+test('a phone held upright: the picture on top at full width, the buttons wrapped, ? opens the help', async () => {
+  const phone = { width: 390, height: 844, isMobile: true, hasTouch: true, deviceScaleFactor: 2 };
+  const page = await openPage(undefined, phone);
+  await inGraphics(page);
+  await page.tap('#demo');
+  await pictures(page, 30);
+  await shot(page, 'phone');
+  const layout = await page.evaluate(() => {
+    const box = (element) => element.getBoundingClientRect();
+    const status = document.getElementById('status');
+    return {
+      screen: box(document.getElementById('screen')).toJSON(),
+      controls: [...document.querySelectorAll('#bar button, #bar label')].map((element) => box(element).toJSON()),
+      status: box(status).toJSON(),
+      statusCut: status.scrollWidth > status.clientWidth + 1 || status.scrollHeight > status.clientHeight + 1,
+    };
+  });
+  assert.ok(layout.screen.top < 1 && layout.screen.left < 1, JSON.stringify(layout.screen));
+  assert.ok(Math.abs(layout.screen.width - phone.width) < 1, `picture ${layout.screen.width} px wide`);
+  for (const control of [...layout.controls, layout.status]) {
+    assert.ok(control.right <= phone.width + 0.5 && control.bottom <= phone.height, JSON.stringify(control));
+    assert.ok(control.top >= layout.screen.bottom, 'the controls are below the picture');
+  }
+  assert.equal(layout.statusCut, false, 'the status line is cut off');
+  await page.tap('#help');
+  await waitForText(page, 'Press Any Key To Continue');
+  await shot(page, 'phone-help');
+  assert.deepEqual(page.problems, []);
+  await page.close();
+});
+
+test('a picture Morvane refuses, kept in the settings folder, is mended with the page\'s controls', async () => {
+  const page = await openPage();
+  const kept = await page.evaluate(() => window.morvanePage.settingsKept);
+  const bad = Buffer.alloc(300);  // no PCX manufacturer byte: "Illegal PCX header"
+  await drop(page, [{ name: 'BAD.PCX', type: 'image/x-pcx', bytes: bad }]);
+  await page.waitForFunction((n) => window.morvanePage.settingsKept >= n, WAIT, kept + 2);
+  const ended = async () => {
+    await page.waitForFunction(() => window.morvanePage?.ended, WAIT);
+    return page.evaluate(() => window.morvanePage.ended);
+  };
+
+  await page.reload();
+  let end = await ended();
+  assert.equal(end.code, 1);
+  assert.match(end.text, /Illegal PCX header/);
+  await shot(page, 'refused-picture');
+  assert.ok(await page.$eval('#ended', (element) => getComputedStyle(element).display !== 'none'));
+  assert.ok(await page.$('#ended-folder button[data-file="BAD.PCX"]'), 'the kept file is listed with a Remove button');
+
+  // Once without the kept files: Morvane runs; the file is still kept.
+  await Promise.all([page.waitForNavigation(), page.click('#restart-bare')]);
+  await page.waitForFunction(() => window.morvanePage?.firstPictureMs !== null, WAIT);
+  await inGraphics(page);
+  assert.equal(await page.evaluate(() => window.morvanePage.ended), null);
+  assert.match(await status(page), /without the kept settings files/);
+
+  // The next plain start ends the same way; the file is removed there and Morvane starts.
+  await page.goto(server.url);
+  end = await ended();
+  assert.equal(end.code, 1);
+  await page.click('#ended-folder button[data-file="BAD.PCX"]');
+  await page.waitForFunction(() => !FS.readdir('/morvane').includes('BAD.PCX'), WAIT);
+  await Promise.all([page.waitForNavigation(), page.click('#restart')]);
+  await page.waitForFunction(() => window.morvanePage?.firstPictureMs !== null, WAIT);
+  await inGraphics(page);
+  assert.equal(await page.evaluate(() => window.morvanePage.ended), null);
+  assert.ok(!(await page.evaluate(() => FS.readdir('/morvane'))).includes('BAD.PCX'));
+  // The folder's panel lists what it holds.
+  await page.click('#folder-button');
+  const listed = await page.$$eval('#folder-panel li span', (items) => items.map((item) => item.textContent));
+  assert.ok(listed.some((text) => text.startsWith('QUIET.TXT')), listed.join(', '));
+  assert.deepEqual(page.problems, []);
+  await page.close();
+});
+
+test('songs too long or beyond the CD\'s 99 tracks are named as such', async () => {
+  const page = await openPage(LOCKED);
+  await inGraphics(page);
+  // 7.3 hours at 8 kHz, 8-bit mono: its header tells the length, so nothing is decoded.
+  const frames = 8000 * 3600 * 7.3;
+  const header = wavHeader(frames, { rate: 8000, channels: 1, bits: 8 });
+  await page.evaluate(async (header, frames) => {
+    const bytes = Uint8Array.from(atob(header), (c) => c.charCodeAt(0));
+    const file = new File([bytes, new Uint8Array(frames).fill(128)], 'long night.wav', { type: 'audio/wav' });
+    const transfer = new DataTransfer();
+    transfer.items.add(file);
+    window.dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, cancelable: true }));
+  }, header.toString('base64'), frames);
+  await page.waitForFunction(() => /too long/.test(document.getElementById('status').textContent), WAIT);
+  assert.match(await status(page), /^long night\.wav is too long: 7 h 18 min/);
+
+  // 101 short songs: the CD takes 99 and the page names the other two.
+  const songs = [];
+  for (let i = 1; i <= 101; i++) songs.push({ name: `song ${i}.wav`, bytes: toneWav(220 + i, 0.2, 8000) });
+  await drop(page, songs);
+  await page.waitForFunction(() => /^CD: /.test(document.getElementById('status').textContent), WAIT);
+  assert.match(await status(page), /^CD: 99 tracks in the drive; left out, as a CD holds 99 tracks: song 100\.wav, song 101\.wav$/);
+  assert.deepEqual(page.problems, []);
+  await page.close();
+});
+
+test('a 20-minute song is held once: the tab\'s memory', async (t) => {
+  const songPath = join(output, 'twenty-minutes.wav');
+  assert.ok(!relative(site, songPath).startsWith('..'), 'the output folder is served with the page');
+  writeLongToneWav(songPath, 330, 20 * 60);
+  try {
+    const page = await openPage(LOCKED);
+    await inGraphics(page);
+    await page.evaluate(async (address) => {
+      const blob = await (await fetch(address)).blob();
+      const transfer = new DataTransfer();
+      transfer.items.add(new File([blob], 'twenty-minutes.wav', { type: 'audio/wav' }));
+      window.dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, cancelable: true }));
+    }, server.url + relative(site, songPath));
+    await page.waitForFunction(() => document.getElementById('status').textContent.includes('Line input: twenty-minutes.wav'),
+      { ...WAIT, timeout: 300_000 });
+    await pictures(page, 60);
+    const cdp = await page.createCDPSession();
+    await cdp.send('HeapProfiler.collectGarbage');
+    await pictures(page, 60);
+    figures.tabMemoryMB = Math.round((await rendererUse()).residentMB);
+    t.diagnostic(`with a 20-minute song playing the renderer holds ${figures.tabMemoryMB} MB`);
+    assert.deepEqual(page.problems, []);
+    await page.close();
+  } finally {
+    rmSync(songPath, { force: true });
+  }
+});
+
+test('the page can be installed and opens again with no network', async () => {
+  const page = await openPage();
+  const cdp = await page.createCDPSession();
+  const { installabilityErrors } = await cdp.send('Page.getInstallabilityErrors');
+  assert.deepEqual(installabilityErrors, []);
+  const manifest = await cdp.send('Page.getAppManifest');
+  assert.deepEqual(manifest.errors, []);
+  await page.waitForFunction(async () => {
+    const kept = await caches.open('morvane-page');
+    return navigator.serviceWorker.controller !== null && (await kept.keys()).length >= 11;
+  }, WAIT);
+  // The server goes away: the page starts from what the browser kept.
+  const port = server.port;
+  await server.stop();
+  try {
+    await page.reload();
+    await page.waitForFunction(() => window.morvanePage?.firstPictureMs !== null, WAIT);
+    await inGraphics(page);
+    await shot(page, 'offline');
+  } finally {
+    server = await serve(site, port);
+  }
+  assert.deepEqual(page.problems, []);
+  await page.close();
+});
+
+// Makes a video of the song dropped last in `format` at 640x480, 30 frames a second, and
+// probes the saved file: its streams, its duration and the render's time.
+async function makeVideo(page, format) {
+  await page.select('#video-size', '640x480');
+  await page.select('#video-fps', '30');
+  await page.select('#video-format', format);
+  await page.evaluate(() => { window.morvanePage.video = null; });
+  await page.click('#video-start');
+  await page.waitForFunction(() => window.morvanePage.video?.finished || window.morvanePage.video?.failed,
+    { ...WAIT, timeout: 600_000 });
+  const video = await page.evaluate(async () => {
+    const { blob, failed, started, finished } = window.morvanePage.video;
+    if (failed) return { failed };
+    const bytes = new Uint8Array(await blob.arrayBuffer());
+    let text = '';
+    for (let i = 0; i < bytes.length; i += 8192) text += String.fromCharCode(...bytes.subarray(i, i + 8192));
+    return { data: btoa(text), seconds: (finished - started) / 1000 };
+  });
+  assert.equal(video.failed, undefined, video.failed);
+  const path = join(output, `video.${format}`);
+  writeFileSync(path, Buffer.from(video.data, 'base64'));
+  const probe = JSON.parse(execFileSync('ffprobe', ['-v', 'error', '-count_frames', '-show_entries',
+    'stream=codec_type,codec_name,width,height,nb_read_frames:format=duration', '-of', 'json', path]).toString());
+  return { seconds: video.seconds, streams: Object.fromEntries(probe.streams.map((stream) => [stream.codec_type, stream])),
+    duration: Number(probe.format.duration) };
+}
+
+test('a dropped song becomes a WebM video (and an MP4 one where the browser encodes H.264) made on virtual time; a render can be cancelled', async (t) => {
+  const page = await openPage(LOCKED);
+  await inGraphics(page);
+  const seconds = 4;
+  await drop(page, [{ name: 'tone.wav', bytes: toneWav(220, seconds) }]);
+  await page.waitForFunction(() => document.getElementById('status').textContent.includes('tone.wav'), WAIT);
+  await page.click('#video-button');
+  // Cancelled at once: the page goes on drawing and can make the next one.
+  await page.click('#video-start');
+  await page.waitForFunction(() => !document.getElementById('video-cancel').disabled, WAIT);
+  await page.click('#video-cancel');
+  assert.match(await status(page), /^Video cancelled/);
+  await pictures(page, 10);
+
+  const h264 = await page.evaluate(async () => (await VideoEncoder.isConfigSupported({ codec: 'avc1.420033', width: 640, height: 480 })).supported);
+  const expected = { webm: 'vp9', ...(h264 ? { mp4: 'h264' } : {}) };
+  figures.renderTimesRealTime = {};
+  for (const [format, codec] of Object.entries(expected)) {
+    const video = await makeVideo(page, format);
+    figures.renderTimesRealTime[format] = +(seconds / video.seconds).toFixed(2);
+    t.diagnostic(`a ${seconds} s song rendered to 640x480 ${format} in ${video.seconds.toFixed(1)} s: ${figures.renderTimesRealTime[format]} x real time`);
+    assert.equal(video.streams.video?.codec_name, codec);
+    assert.equal(video.streams.audio?.codec_name, 'opus');
+    assert.equal(`${video.streams.video.width}x${video.streams.video.height}`, '640x480');
+    assert.equal(Number(video.streams.video.nb_read_frames), seconds * 30);
+    assert.ok(Math.abs(video.duration - seconds) <= 1 / 30 + 0.001, `${format} lasts ${video.duration} s`);
+  }
+  if (!h264) t.diagnostic('this browser encodes no H.264: no MP4');
   assert.deepEqual(page.problems, []);
   await page.close();
 });
