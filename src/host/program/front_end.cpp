@@ -45,7 +45,11 @@ FrontEnd::FrontEnd(const HostOptions& options, std::unique_ptr<Window> window)
     : options_(options),
       window_(std::move(window)),
       snap_taken_(options.snaps.size(), false),
-      video_start_(options.from_first_picture ? pc::kNever : 0) {}
+      video_start_(options.from_first_picture ? pc::kNever : 0) {
+    if (window_) {
+        window_->show_from(path_);
+    }
+}
 
 FrontEnd::~FrontEnd() = default;
 
@@ -106,16 +110,8 @@ void FrontEnd::deliver_mouse(pc::Machine& machine, pc::Nanoseconds now) {
     }
 }
 
-const Picture& FrontEnd::rendered(pc::Machine& machine, pc::Nanoseconds now) {
-    const std::uint64_t changes = machine.vga().change_count();
-    if (picture_time_ == pc::kNever || changes != picture_changes_ ||
-        !(blink_phase(now) == blink_phase(picture_time_))) {
-        render_scanout(machine.vga(), machine.config().mouse ? &machine.mouse() : nullptr, now,
-                       picture_);
-        picture_changes_ = changes;
-    }
-    picture_time_ = now;
-    return picture_;
+const Picture& FrontEnd::presented(pc::Machine& machine, pc::Nanoseconds now) {
+    return path_.present(machine.vga(), machine.config().mouse ? &machine.mouse() : nullptr, now);
 }
 
 void FrontEnd::take_snapshots(pc::Machine& machine, pc::Nanoseconds now) {
@@ -128,7 +124,7 @@ void FrontEnd::take_snapshots(pc::Machine& machine, pc::Nanoseconds now) {
             (std::filesystem::path(options_.out_dir) / ("snap-" + options_.snaps[i].text + ".png"))
                 .string();
         std::string error;
-        const Picture& screen = rendered(machine, now);
+        const Picture& screen = presented(machine, now);
         bool written = false;
         if (options_.snap_width > 0) {
             Picture scaled;
@@ -166,7 +162,7 @@ void FrontEnd::write_video_frames(pc::Machine& machine, pc::Nanoseconds now) {
         return;
     }
     while (frame_time(video_frame_) <= now && frame_time(video_frame_) < video_end_) {
-        if (!video_.write_frame(rendered(machine, now))) {
+        if (!video_.write_frame(presented(machine, now))) {
             // The rest of the run cannot be recorded: finish the file as far as it goes and,
             // without a window to watch, end the run.
             report_record_failure();
@@ -273,7 +269,7 @@ void FrontEnd::show_progress(pc::Nanoseconds now, bool last) {
 void FrontEnd::save_screenshot(pc::Machine& machine, pc::Nanoseconds now) {
     const PictureBox box = window_->shown_box();
     Picture scaled;
-    stretch_picture(rendered(machine, now), box.width > 0 ? box.width : 640,
+    stretch_picture(presented(machine, now), box.width > 0 ? box.width : 640,
                     box.height > 0 ? box.height : 480, scaled);
     const std::string path = screenshot_path(options_.out_dir, std::time(nullptr));
     std::string error;
