@@ -8,45 +8,56 @@ namespace host {
 namespace {
 
 // Kept between a range's edge and the threshold, so that a colour inside the range stays
-// clear of it after rounding.
+// clear of it after rounding and after a video's colour conversion.
 constexpr float kLuminanceMargin = 0.01f;
 constexpr float kRedMargin = 1.0f;
 
+// Pixels are compared with the last picture, and taken in, in runs of this many: a run that
+// stayed as it was (most of a dark picture) completes nothing and is passed over.
+constexpr std::size_t kRun = 16;
+
 }  // namespace
 
-std::uint8_t FlashAnalyser::mark(const PixelState& state, const FlashSample& sample) const {
-    std::uint8_t mark = 0;
-    if (state.general_direction != 1 && sample.luminance - state.low_luminance >= kFlashStep &&
-        state.low_luminance < kFlashDarkLimit) {
-        mark |= kGeneralUp;
-    } else if (state.general_direction != -1 &&
-               state.high_luminance - sample.luminance >= kFlashStep &&
-               sample.luminance < kFlashDarkLimit) {
-        mark |= kGeneralDown;
+void FlashAnalyser::sample_pixel(std::size_t index, const std::uint8_t* rgb) {
+    const FlashSample s = colours_.sample(rgb[0], rgb[1], rgb[2]);
+    samples_.luminance[index] = s.luminance;
+    samples_.red[index] = s.red;
+    samples_.saturated[index] = s.saturated_red ? 1.0f : 0.0f;
+}
+
+void FlashAnalyser::sample(const std::uint8_t* rgb, std::size_t first, std::size_t count) {
+    float* luminance = samples_.luminance.data();
+    float* red = samples_.red.data();
+    float* saturated = samples_.saturated.data();
+    // A run of one colour (black, a band, a text cell) is sampled once.
+    std::uint32_t last_colour = ~0u;
+    FlashSample s;
+    for (std::size_t i = first; i < first + count; ++i) {
+        const std::uint8_t* p = rgb + i * 3;
+        const std::uint32_t colour = std::uint32_t{p[0]} << 16 | std::uint32_t{p[1]} << 8 | p[2];
+        if (colour != last_colour) {
+            s = colours_.sample(p[0], p[1], p[2]);
+            last_colour = colour;
+        }
+        luminance[i] = s.luminance;
+        red[i] = s.red;
+        saturated[i] = s.saturated_red ? 1.0f : 0.0f;
     }
-    if (state.red_direction != 1 && sample.red - state.low_red > kRedStep &&
-        (sample.saturated_red || state.low_saturated)) {
-        mark |= kRedUp;
-    } else if (state.red_direction != -1 && state.high_red - sample.red > kRedStep &&
-               (sample.saturated_red || state.high_saturated)) {
-        mark |= kRedDown;
-    }
-    return mark;
 }
 
 void FlashAnalyser::resize_to(int width, int height) {
     const int old_width = last_.width, old_height = last_.height;
-    std::vector<PixelState> resized(static_cast<std::size_t>(width) *
-                                    static_cast<std::size_t>(height));
+    FlashPixels resized;
+    resized.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
     for (int y = 0; y < height; ++y) {
         const int source_y = y * old_height / height;
         for (int x = 0; x < width; ++x) {
             const int source_x = x * old_width / width;
-            resized[static_cast<std::size_t>(y) * width + x] =
-                states_[static_cast<std::size_t>(source_y) * old_width + source_x];
+            resized.copy(pixels_, static_cast<std::size_t>(source_y) * old_width + source_x,
+                         static_cast<std::size_t>(y) * width + x);
         }
     }
-    states_ = std::move(resized);
+    pixels_ = std::move(resized);
     Picture stretched;
     stretch_picture(last_, width, height, stretched);
     last_ = std::move(stretched);
@@ -56,67 +67,57 @@ FlashFrame FlashAnalyser::inspect(const Picture& picture) {
     const auto width = static_cast<std::size_t>(std::max(picture.width, 0));
     const auto height = static_cast<std::size_t>(std::max(picture.height, 0));
     const std::size_t count = width * height;
+    marks_.assign(count, 0);
+    run_changed_.assign((count + kRun - 1) / kRun, 0);
     if (count == 0) {
-        samples_.clear();
-        marks_.clear();
         return {};
     }
-    const bool first = states_.empty();
+    const bool first = pixels_.size() == 0;
     if (!first && (picture.width != last_.width || picture.height != last_.height)) {
         resize_to(picture.width, picture.height);
     }
     samples_.resize(count);
-    marks_.resize(count);
     FlashFrame frame;
     frame.pixels = count;
     const std::uint8_t* in = picture.rgb.data();
-    const std::uint8_t* before = first ? nullptr : last_.rgb.data();
-    for (std::size_t y = 0; y < height; ++y) {
-        const std::size_t row = y * width;
-        // Most of a picture often stays as it was: a row that did is passed over whole.
-        if (!first && std::memcmp(in + row * 3, before + row * 3, width * 3) == 0) {
-            std::fill_n(marks_.begin() + static_cast<std::ptrdiff_t>(row), width, 0);
+    for (std::size_t run = 0; run < run_changed_.size(); ++run) {
+        const std::size_t begin = run * kRun, length = std::min(kRun, count - begin);
+        if (!first && std::memcmp(in + begin * 3, last_.rgb.data() + begin * 3, length * 3) == 0) {
             continue;
         }
-        for (std::size_t i = row; i < row + width; ++i) {
-            const std::uint8_t* p = in + i * 3;
-            if (!first && p[0] == before[i * 3] && p[1] == before[i * 3 + 1] &&
-                p[2] == before[i * 3 + 2]) {
-                marks_[i] = 0;  // an unchanged colour completes nothing
-                continue;
-            }
-            const FlashSample sample = colours_.sample(p[0], p[1], p[2]);
-            samples_[i] = sample;
-            const std::uint8_t m = first ? 0 : mark(states_[i], sample);
-            marks_[i] = static_cast<std::uint8_t>(kChanged | m);
-            frame.general += (m & kGeneral) != 0 ? 1 : 0;
-            frame.red += (m & kRed) != 0 ? 1 : 0;
+        run_changed_[run] = 1;
+        sample(in, begin, length);
+        if (!first) {
+            const FlashCounts counts = pixels_.step(samples_, begin, length, false, &marks_[begin]);
+            frame.general += counts.general;
+            frame.red += counts.red;
         }
     }
     return frame;
 }
 
 void FlashAnalyser::replace(std::size_t index, const std::uint8_t* rgb) {
-    samples_[index] = colours_.sample(rgb[0], rgb[1], rgb[2]);
-    const std::uint8_t m = states_.empty() ? 0 : mark(states_[index], samples_[index]);
-    marks_[index] = static_cast<std::uint8_t>(kChanged | m);
+    sample_pixel(index, rgb);
+    run_changed_[index / kRun] = 1;
+    if (pixels_.size() != 0) {
+        pixels_.step(samples_, index, 1, false, &marks_[index]);
+    }
 }
 
 FlashRange FlashAnalyser::range(std::size_t index) const {
     FlashRange range;
-    const PixelState& state = states_[index];
-    if (state.general_direction != 1 && state.low_luminance < kFlashDarkLimit) {
-        range.high_luminance = state.low_luminance + kFlashStep - kLuminanceMargin;
+    const float low = pixels_.low_luminance(index), high = pixels_.high_luminance(index);
+    if (pixels_.general_direction(index) != 1.0f && low < kFlashDarkLimit) {
+        range.high_luminance = low + kFlashStep - kLuminanceMargin;
     }
-    if (state.general_direction != -1) {
-        range.low_luminance =
-            std::min(state.high_luminance - kFlashStep + kLuminanceMargin, kFlashDarkLimit);
+    if (pixels_.general_direction(index) != -1.0f) {
+        range.low_luminance = std::min(high - kFlashStep + kLuminanceMargin, kFlashDarkLimit);
     }
-    if (state.red_direction != 1) {
-        range.high_red = state.low_red + kRedStep - kRedMargin;
+    if (pixels_.red_direction(index) != 1.0f) {
+        range.high_red = pixels_.low_red(index) + kRedStep - kRedMargin;
     }
-    if (state.red_direction != -1) {
-        range.low_red = state.high_red - kRedStep + kRedMargin;
+    if (pixels_.red_direction(index) != -1.0f) {
+        range.low_red = pixels_.high_red(index) - kRedStep + kRedMargin;
     }
     return range;
 }
@@ -127,50 +128,31 @@ FlashFrame FlashAnalyser::commit(const Picture& presented, pc::Nanoseconds time)
     if (marks_.empty()) {
         return frame;  // an empty picture shows nothing
     }
-    if (states_.empty()) {
-        states_.resize(samples_.size());
-        for (std::size_t i = 0; i < samples_.size(); ++i) {
-            const FlashSample& s = samples_[i];
-            states_[i] = {s.luminance, s.luminance, s.red,           s.red,
-                          0,           0,           s.saturated_red, s.saturated_red};
-        }
+    if (pixels_.size() == 0) {
+        pixels_.start(samples_);
     } else {
-        for (std::size_t i = 0; i < marks_.size(); ++i) {
-            const std::uint8_t m = marks_[i];
-            if (m == 0) {
-                continue;
-            }
-            const FlashSample& s = samples_[i];
-            PixelState& state = states_[i];
-            if ((m & kGeneral) != 0) {
-                state.general_direction = (m & kGeneralUp) != 0 ? 1 : -1;
-                state.low_luminance = state.high_luminance = s.luminance;
-                ++frame.general;
-            } else {
-                state.low_luminance = std::min(state.low_luminance, s.luminance);
-                state.high_luminance = std::max(state.high_luminance, s.luminance);
-            }
-            if ((m & kRed) != 0) {
-                state.red_direction = (m & kRedUp) != 0 ? 1 : -1;
-                state.low_red = state.high_red = s.red;
-                state.low_saturated = state.high_saturated = s.saturated_red;
-                ++frame.red;
-            } else {
-                if (s.red < state.low_red) {
-                    state.low_red = s.red;
-                    state.low_saturated = s.saturated_red;
-                }
-                if (s.red > state.high_red) {
-                    state.high_red = s.red;
-                    state.high_saturated = s.saturated_red;
-                }
+        for (std::size_t run = 0; run < run_changed_.size(); ++run) {
+            if (run_changed_[run] != 0) {
+                const std::size_t begin = run * kRun;
+                const FlashCounts counts = pixels_.step(
+                    samples_, begin, std::min(kRun, marks_.size() - begin), true, nullptr);
+                frame.general += counts.general;
+                frame.red += counts.red;
             }
         }
     }
+    keep_last(presented);
+    count_picture(frame, time);
+    return frame;
+}
+
+void FlashAnalyser::keep_last(const Picture& presented) {
     last_.width = presented.width;
     last_.height = presented.height;
     last_.rgb = presented.rgb;
+}
 
+void FlashAnalyser::count_picture(const FlashFrame& frame, pc::Nanoseconds time) {
     if (origin_ == pc::kNever) {
         origin_ = time;
     }
@@ -193,12 +175,36 @@ FlashFrame FlashAnalyser::commit(const Picture& presented, pc::Nanoseconds time)
     if (figures.fails() && first_failure_ == pc::kNever) {
         first_failure_ = time - origin_;
     }
-    return frame;
 }
 
 FlashFrame FlashAnalyser::add(const Picture& picture, pc::Nanoseconds time) {
-    inspect(picture);
-    return commit(picture, time);
+    const auto width = static_cast<std::size_t>(std::max(picture.width, 0));
+    const std::size_t count = width * static_cast<std::size_t>(std::max(picture.height, 0));
+    if (pixels_.size() == 0 || count == 0 || picture.width != last_.width ||
+        picture.height != last_.height) {
+        inspect(picture);
+        return commit(picture, time);
+    }
+    // The usual case in one pass: each changed run is sampled and taken in at once.
+    FlashFrame frame;
+    frame.pixels = count;
+    samples_.resize(count);
+    const std::uint8_t* in = picture.rgb.data();
+    for (std::size_t begin = 0; begin < count; begin += kRun) {
+        const std::size_t length = std::min(kRun, count - begin);
+        if (std::memcmp(in + begin * 3, last_.rgb.data() + begin * 3, length * 3) != 0) {
+            sample(in, begin, length);
+            const FlashCounts counts = pixels_.step(samples_, begin, length, true, nullptr);
+            frame.general += counts.general;
+            frame.red += counts.red;
+        }
+    }
+    // The marks describe no inspected picture now.
+    marks_.clear();
+    run_changed_.clear();
+    keep_last(picture);
+    count_picture(frame, time);
+    return frame;
 }
 
 int TransitionTimes::in_period(pc::Nanoseconds time) const {

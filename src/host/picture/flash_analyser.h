@@ -14,6 +14,7 @@
 
 #include "host/display/scanout.h"
 #include "host/picture/flash_colours.h"
+#include "host/picture/flash_pixels.h"
 #include "pc/machine/types.h"
 
 namespace host {
@@ -73,16 +74,8 @@ struct FlashRange {
 
 class FlashAnalyser {
   public:
-    // Per pixel of the picture last inspected: what it would complete.
-    enum Mark : std::uint8_t {
-        kGeneralUp = 1,
-        kGeneralDown = 2,
-        kRedUp = 4,
-        kRedDown = 8,
-        kGeneral = kGeneralUp | kGeneralDown,
-        kRed = kRedUp | kRedDown,
-        kChanged = 0x80,  // differs from the last picture taken in
-    };
+    // Per pixel of the picture last inspected: what it would complete (kGeneralUp, ...).
+    using enum FlashMark;
 
     // What presenting `picture` next would do, against the pictures taken in so far. A
     // picture of another size is compared with the last one stretched to its size.
@@ -114,22 +107,21 @@ class FlashAnalyser {
     pc::Nanoseconds first_failure() const { return first_failure_; }
 
   private:
-    struct PixelState {
-        float low_luminance, high_luminance;  // since the last general transition
-        float low_red, high_red;              // since the last red transition
-        std::int8_t general_direction;        // +1 rose, -1 fell, 0 none yet
-        std::int8_t red_direction;
-        bool low_saturated, high_saturated;  // the red extremes were saturated reds
-    };
-
-    std::uint8_t mark(const PixelState& state, const FlashSample& sample) const;
+    // The sample of pixel `index`, shown as `rgb`.
+    void sample_pixel(std::size_t index, const std::uint8_t* rgb);
+    // The samples of pixels [first, first + count) of the picture `rgb`.
+    void sample(const std::uint8_t* rgb, std::size_t first, std::size_t count);
     void resize_to(int width, int height);
+    // The screen's transitions and the figures of the second, for a picture taken in.
+    void count_picture(const FlashFrame& frame, pc::Nanoseconds time);
+    void keep_last(const Picture& presented);
 
     const FlashColours& colours_ = flash_colours();
     Picture last_;
-    std::vector<PixelState> states_;
-    std::vector<FlashSample> samples_;
+    FlashPixels pixels_;
+    FlashSamples samples_;
     std::vector<std::uint8_t> marks_;
+    std::vector<std::uint8_t> run_changed_;  // of the picture inspected: runs to take in
     TransitionTimes general_times_, red_times_;
     std::vector<FlashSecond> seconds_;
     pc::Nanoseconds origin_ = pc::kNever;

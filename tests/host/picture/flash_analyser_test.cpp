@@ -258,4 +258,47 @@ TEST(FlashGuard, LooksLeaveThePresentedSequenceAsItIs) {
     EXPECT_GT(plain.held_pictures(), 0u);
 }
 
+// Four pixels at a time and one at a time take the same samples in the same way.
+TEST(FlashPixels, TheFourPixelStepMatchesThePixelByPixelOne) {
+    std::mt19937 random(9);
+    const host::FlashColours& colours = host::flash_colours();
+    constexpr std::size_t kPixels = 64;
+    auto random_samples = [&] {
+        host::FlashSamples samples;
+        samples.resize(kPixels);
+        for (std::size_t i = 0; i < kPixels; ++i) {
+            // Few colours, so that pixels cross the thresholds often.
+            const auto pick = [&] { return static_cast<std::uint8_t>(random() % 4 * 85); };
+            const host::FlashSample s = colours.sample(pick(), pick(), pick());
+            samples.luminance[i] = s.luminance;
+            samples.red[i] = s.red;
+            samples.saturated[i] = s.saturated_red ? 1.0f : 0.0f;
+        }
+        return samples;
+    };
+    host::FlashPixels together, alone;
+    const host::FlashSamples start = random_samples();
+    together.start(start);
+    alone.start(start);
+    for (int picture = 0; picture < 50; ++picture) {
+        const host::FlashSamples samples = random_samples();
+        std::uint8_t together_marks[kPixels], alone_marks[kPixels];
+        const host::FlashCounts counts = together.step(samples, 0, kPixels, true, together_marks);
+        std::size_t general = 0, red = 0;
+        for (std::size_t i = 0; i < kPixels; ++i) {
+            const host::FlashCounts one = alone.step(samples, i, 1, true, &alone_marks[i]);
+            general += one.general;
+            red += one.red;
+        }
+        ASSERT_EQ(counts.general, general);
+        ASSERT_EQ(counts.red, red);
+        for (std::size_t i = 0; i < kPixels; ++i) {
+            ASSERT_EQ(together_marks[i], alone_marks[i]) << "picture " << picture << " pixel " << i;
+            ASSERT_EQ(together.low_luminance(i), alone.low_luminance(i));
+            ASSERT_EQ(together.high_red(i), alone.high_red(i));
+            ASSERT_EQ(together.red_direction(i), alone.red_direction(i));
+        }
+    }
+}
+
 }  // namespace
