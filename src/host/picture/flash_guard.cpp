@@ -63,13 +63,16 @@ void FlashGuard::hold(const Picture& in, std::uint8_t kinds, Picture& out) {
 
 std::uint8_t FlashGuard::kinds_to_hold(const FlashFrame& frame, pc::Nanoseconds time) const {
     // Only a picture that would make a period fail is changed: a sequence that passes is
-    // presented as drawn.
+    // presented as drawn. Once the guard has had to hold pixels back, it keeps a change in
+    // hand for a period, so that a video's colour conversion, which moves colours a little,
+    // does not take the sequence over the limit again.
+    const bool engaged = held_at_ != pc::kNever && time - held_at_ < kFlashPeriod;
+    const int most = engaged ? kMostTransitions - 1 : kMostTransitions;
     std::uint8_t kinds = 0;
-    if (active_ && frame.general_counts() &&
-        analyser_.general_in_period(time) >= kMostTransitions) {
+    if (active_ && frame.general_counts() && analyser_.general_in_period(time) >= most) {
         kinds |= FlashAnalyser::kGeneral;
     }
-    if (active_ && frame.red_counts() && analyser_.red_in_period(time) >= kMostTransitions) {
+    if (active_ && frame.red_counts() && analyser_.red_in_period(time) >= most) {
         kinds |= FlashAnalyser::kRed;
     }
     return kinds;
@@ -85,6 +88,7 @@ const Picture& FlashGuard::pass(const Picture& in, pc::Nanoseconds time) {
     hold(in, kinds, out_);
     analyser_.commit(out_, time);
     ++held_pictures_;
+    held_at_ = time;
     return out_;
 }
 

@@ -41,6 +41,7 @@ class FlashGuard : public PictureStage {
     bool active_ = true;
     bool holding_ = false;
     std::uint64_t held_pictures_ = 0;
+    pc::Nanoseconds held_at_ = pc::kNever;  // the last picture held back
 };
 
 // The colour nearest `to` on the way from `from` (in linear light) that `range` holds;
