@@ -197,7 +197,10 @@ TEST(RecordFailure, AVideoThatCannotBeWrittenEndsTheRunWithExitCode3) {
     const Finished full =
         run_bounded(directory.str(), "-D --headless --quit-after=600 --record=full.y4m");
     EXPECT_EQ(full.exit_code, 3) << full.errors;
-    EXPECT_EQ(full.errors, "morvane: --record: cannot write full.y4m: No space left on device\n");
+    // The render's closing line of the flash check follows.
+    const std::string check = "morvane: flash check: ";
+    EXPECT_EQ(full.errors.substr(0, full.errors.find(check)),
+              "morvane: --record: cannot write full.y4m: No space left on device\n");
 }
 
 TEST(RecordFailure, AFileSizeLimitEndsTheRunWithTheVideoFinishedUnderIt) {
@@ -218,7 +221,8 @@ TEST(RecordFailure, AFileSizeLimitEndsTheRunWithTheVideoFinishedUnderIt) {
                                  ": File too large (the file size limit is 400 KiB); the video "
                                  "ends after ";
         EXPECT_EQ(run.errors.rfind(said, 0), 0u) << run.errors;
-        EXPECT_EQ(std::count(run.errors.begin(), run.errors.end(), '\n'), 1) << run.errors;
+        const std::string failure = run.errors.substr(0, run.errors.find(check));
+        EXPECT_EQ(std::count(failure.begin(), failure.end(), '\n'), 1) << run.errors;
         const std::filesystem::path path = directory.path() / file;
         ASSERT_TRUE(std::filesystem::exists(path)) << file;
         const std::uintmax_t size = std::filesystem::file_size(path);

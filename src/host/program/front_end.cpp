@@ -45,9 +45,14 @@ bool write_text_file(const std::string& path, const std::string& text) {
 
 FrontEnd::FrontEnd(const HostOptions& options, std::unique_ptr<Window> window)
     : options_(options),
+      flash_(path_, options.flash_guard, !options.record.empty() || !options.flash_report.empty()),
       window_(std::move(window)),
       snap_taken_(options.snaps.size(), false),
-      video_start_(options.from_first_picture ? pc::kNever : 0) {}
+      video_start_(options.from_first_picture ? pc::kNever : 0) {
+    if (window_) {
+        window_->show_from(path_);
+    }
+}
 
 FrontEnd::~FrontEnd() = default;
 
@@ -63,6 +68,7 @@ bool FrontEnd::start(std::string& error) {
          !options_.out_dir.empty() && (!options_.snaps.empty() || options_.out_dir != ".")},
         {"--screens", options_.screens_dir, !options_.screens_dir.empty()},
         {"--record", directory_of(options_.record), !options_.record.empty()},
+        {"--flash-report", directory_of(options_.flash_report), !options_.flash_report.empty()},
     };
     for (const Output& output : outputs) {
         if (output.used) {
@@ -108,16 +114,12 @@ void FrontEnd::deliver_mouse(pc::Machine& machine, pc::Nanoseconds now) {
     }
 }
 
-const Picture& FrontEnd::rendered(pc::Machine& machine, pc::Nanoseconds now) {
-    const std::uint64_t changes = machine.vga().change_count();
-    if (picture_time_ == pc::kNever || changes != picture_changes_ ||
-        !(blink_phase(now) == blink_phase(picture_time_))) {
-        render_scanout(machine.vga(), machine.config().mouse ? &machine.mouse() : nullptr, now,
-                       picture_);
-        picture_changes_ = changes;
-    }
-    picture_time_ = now;
-    return picture_;
+const Picture& FrontEnd::presented(pc::Machine& machine, pc::Nanoseconds now) {
+    return path_.present(machine.vga(), machine.config().mouse ? &machine.mouse() : nullptr, now);
+}
+
+const Picture& FrontEnd::looked_at(pc::Machine& machine, pc::Nanoseconds now) {
+    return path_.look(machine.vga(), machine.config().mouse ? &machine.mouse() : nullptr, now);
 }
 
 void FrontEnd::take_snapshots(pc::Machine& machine, pc::Nanoseconds now) {
@@ -130,7 +132,7 @@ void FrontEnd::take_snapshots(pc::Machine& machine, pc::Nanoseconds now) {
             (std::filesystem::path(options_.out_dir) / ("snap-" + options_.snaps[i].text + ".png"))
                 .string();
         std::string error;
-        const Picture& screen = rendered(machine, now);
+        const Picture& screen = looked_at(machine, now);
         bool written = false;
         if (options_.snap_width > 0) {
             Picture scaled;
@@ -168,7 +170,7 @@ void FrontEnd::write_video_frames(pc::Machine& machine, pc::Nanoseconds now) {
         return;
     }
     while (frame_time(video_frame_) <= now && frame_time(video_frame_) < video_end_) {
-        if (!video_.write_frame(rendered(machine, now))) {
+        if (!video_.write_frame(presented(machine, now))) {
             // The rest of the run cannot be recorded: finish the file as far as it goes (the
             // message says whether it could be) and, without a window to watch, end the run.
             video_.close();
@@ -276,7 +278,7 @@ void FrontEnd::show_progress(pc::Nanoseconds now, bool last) {
 void FrontEnd::save_screenshot(pc::Machine& machine, pc::Nanoseconds now) {
     const PictureBox box = window_->shown_box();
     Picture scaled;
-    stretch_picture(rendered(machine, now), box.width > 0 ? box.width : 640,
+    stretch_picture(looked_at(machine, now), box.width > 0 ? box.width : 640,
                     box.height > 0 ? box.height : 480, scaled);
     // In the desktop's pictures folder unless --out names one; the title shows the full path.
     std::error_code ec;
@@ -444,6 +446,7 @@ int FrontEnd::program_exit(pc::Machine& machine, int code) {
         report_record_failure();
         record_failed_ = true;
     }
+    flash_.report(options_.flash_report);
     if (machine.vga().mode() == pc::Vga::Mode::text) {
         dump_screen(machine);
         const std::string text =

@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "host/display/scanout.h"
+#include "host/picture/flash_safety.h"
+#include "host/picture/picture_path.h"
 #include "host/program/host_options.h"
 #include "host/recording/first_sample_tap.h"
 #include "host/recording/progress.h"
@@ -93,9 +95,14 @@ class FrontEnd : public pc::HostHooks {
     void show_notice(const std::string& notice,
                      std::chrono::seconds shown = std::chrono::seconds(3));
     void show_progress(pc::Nanoseconds now, bool last);
-    const Picture& rendered(pc::Machine& machine, pc::Nanoseconds now);
+    // The picture presented at `now`, from the path: a video frame.
+    const Picture& presented(pc::Machine& machine, pc::Nanoseconds now);
+    // What the path would present at `now`, for a snapshot or a screenshot.
+    const Picture& looked_at(pc::Machine& machine, pc::Nanoseconds now);
 
     HostOptions options_;
+    PicturePath path_;
+    FlashSafety flash_;
     std::unique_ptr<Window> window_;
     std::size_t next_key_ = 0;
     std::size_t next_mouse_ = 0;
@@ -131,9 +138,6 @@ class FrontEnd : public pc::HostHooks {
     std::chrono::steady_clock::time_point notice_until_{};
     bool title_stale_ = false;
     bool keys_shown_ = false;  // the window's own keys were named on the title
-    Picture picture_;
-    pc::Nanoseconds picture_time_ = pc::kNever;
-    std::uint64_t picture_changes_ = 0;
     bool exited_ = false;
     bool record_failed_ = false;
 };
