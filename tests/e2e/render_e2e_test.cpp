@@ -221,7 +221,8 @@ TEST(RecordFailure, AFileSizeLimitEndsTheRunWithTheVideoFinishedUnderIt) {
                                  ": File too large (the file size limit is 400 KiB); the video "
                                  "ends after ";
         EXPECT_EQ(run.errors.rfind(said, 0), 0u) << run.errors;
-        const std::string failure = run.errors.substr(0, run.errors.find(check));
+        // The render's closing line of the flash check follows.
+        const std::string failure = run.errors.substr(0, run.errors.find("morvane: flash check: "));
         EXPECT_EQ(std::count(failure.begin(), failure.end(), '\n'), 1) << run.errors;
         const std::filesystem::path path = directory.path() / file;
         ASSERT_TRUE(std::filesystem::exists(path)) << file;
