@@ -262,4 +262,54 @@ TEST(WindowEndToEndSound, WithoutASoundServerOnlyMorvaneSpeaksAndSaysSo) {
     }
     EXPECT_LE(morvane_lines, 2);  // at most the line input and the speakers
 }
+
+// Waits up to `limit` for a window whose title matches `pattern` (xdotool's regular
+// expression); whether one came.
+bool title_appears(const std::string& xdotool, const std::string& pattern,
+                   std::chrono::milliseconds limit) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < end) {
+        if (!run_output(xdotool + "search --name '" + pattern + "' 2>/dev/null").empty()) {
+            return true;
+        }
+        std::this_thread::sleep_for(100ms);
+    }
+    return false;
+}
+
+// An instant click, as a touchpad tap makes it (press and release sent together), works
+// the CD screen: one on its Exit button leaves it for the pictures again.
+TEST(WindowEndToEndMouse, AnInstantClickIsAPress) {
+    if (!on_path("Xvfb") || !on_path("xdotool")) {
+        GTEST_SKIP() << "needs Xvfb and xdotool";
+    }
+    XServer x;
+    ASSERT_TRUE(x.ready()) << "Xvfb did not start";
+    TempDirectory dir;
+    const pid_t morvane = spawn(
+        {MORVANE_BINARY, "--scale=1", "--line=silence", "--mic=silence"}, dir.str(),
+        {"DISPLAY=" + x.name(), "WAYLAND_DISPLAY=", "SDL_AUDIODRIVER=dummy", kLeakSuppressions},
+        (dir.path() / "stdout.txt").string());
+    const std::string xdotool = "DISPLAY=" + x.name() + " xdotool ";
+    const std::string pictures = "^Morvane - [^:]+, .+, .+$";  // effects named: graphics
+    EXPECT_TRUE(title_appears(xdotool, pictures, 30000ms)) << "no pictures";
+    std::system((xdotool + "search --name Morvane key c >/dev/null 2>&1").c_str());
+    EXPECT_TRUE(title_appears(xdotool, "^Morvane$", 10000ms)) << "no CD screen";
+    // Exit is cell (72, 3): the driver's (580, 28), in the 640x480 window (580, 67).
+    std::system((xdotool + "search --name Morvane mousemove --window %1 580 67 click 1 "
+                           ">/dev/null 2>&1")
+                    .c_str());
+    EXPECT_TRUE(title_appears(xdotool, pictures, 10000ms)) << "the click was lost";
+
+    int code = -1;
+    for (int i = 0; i < 40 && code == -1; ++i) {
+        std::system((xdotool + "search --name Morvane key Escape >/dev/null 2>&1").c_str());
+        code = wait_for(morvane, 300ms);
+    }
+    if (code == -1) {
+        kill(morvane, SIGKILL);
+        waitpid(morvane, nullptr, 0);
+    }
+    EXPECT_EQ(code, 0);
+}
 }  // namespace
