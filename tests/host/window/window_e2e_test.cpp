@@ -117,6 +117,11 @@ class XServer {
     bool ready_ = false;
 };
 
+std::string read_text(const std::filesystem::path& path) {
+    std::ifstream file(path);
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
 // Whether process `pid` has an OpenGL library or driver loaded.
 bool loads_opengl(pid_t pid) {
     std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
@@ -289,17 +294,25 @@ TEST(WindowEndToEndMouse, AnInstantClickIsAPress) {
     const pid_t morvane = spawn(
         {MORVANE_BINARY, "--scale=1", "--line=silence", "--mic=silence"}, dir.str(),
         {"DISPLAY=" + x.name(), "WAYLAND_DISPLAY=", "SDL_AUDIODRIVER=dummy", kLeakSuppressions},
-        (dir.path() / "stdout.txt").string());
+        (dir.path() / "stdout.txt").string(), (dir.path() / "stderr.txt").string());
     const std::string xdotool = "DISPLAY=" + x.name() + " xdotool ";
     const std::string pictures = "^Morvane - [^:]+, .+, .+$";  // effects named: graphics
-    EXPECT_TRUE(title_appears(xdotool, pictures, 30000ms)) << "no pictures";
+    EXPECT_TRUE(title_appears(xdotool, pictures, 30000ms))
+        << "no pictures: " << run_output(xdotool + "search --name Morvane getwindowname")
+        << read_text(dir.path() / "stderr.txt");
     std::system((xdotool + "search --name Morvane key c >/dev/null 2>&1").c_str());
     EXPECT_TRUE(title_appears(xdotool, "^Morvane$", 10000ms)) << "no CD screen";
-    // Exit is cell (72, 3): the driver's (580, 28), in the 640x480 window (580, 67).
-    std::system((xdotool + "search --name Morvane mousemove --window %1 580 67 click 1 "
-                           ">/dev/null 2>&1")
-                    .c_str());
-    EXPECT_TRUE(title_appears(xdotool, pictures, 10000ms)) << "the click was lost";
+    // Exit is cell (72, 3): the driver's (580, 28), in the 640x480 window (580, 67). The
+    // screen may still be starting when its title shows: a click a second is tried three
+    // times (a click lost in the pump is lost every time).
+    bool left = false;
+    for (int click = 0; click < 3 && !left; ++click) {
+        std::system((xdotool + "search --name Morvane mousemove --window %1 580 67 click 1 "
+                               ">/dev/null 2>&1")
+                        .c_str());
+        left = title_appears(xdotool, pictures, 1000ms);
+    }
+    EXPECT_TRUE(left || title_appears(xdotool, pictures, 10000ms)) << "the click was lost";
 
     int code = -1;
     for (int i = 0; i < 40 && code == -1; ++i) {
@@ -312,4 +325,5 @@ TEST(WindowEndToEndMouse, AnInstantClickIsAPress) {
     }
     EXPECT_EQ(code, 0);
 }
+
 }  // namespace
