@@ -306,8 +306,7 @@ void FrontEnd::update_title(pc::Machine& machine) {
         // The window's own keys, for the first seconds of the run (unless one already acted).
         keys_shown_ = true;
         if (notice_.empty()) {
-            show_notice(window_keys_notice(machine.cd_drive() != nullptr),
-                        std::chrono::seconds(8));
+            show_notice(window_keys_notice(machine.cd_drive() != nullptr), std::chrono::seconds(8));
         }
     }
     if (std::string notice = window_->take_notice(); !notice.empty()) {

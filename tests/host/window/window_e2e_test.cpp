@@ -117,6 +117,11 @@ class XServer {
     bool ready_ = false;
 };
 
+std::string read_text(const std::filesystem::path& path) {
+    std::ifstream file(path);
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
 // Whether process `pid` has an OpenGL library or driver loaded.
 bool loads_opengl(pid_t pid) {
     std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
@@ -262,4 +267,63 @@ TEST(WindowEndToEndSound, WithoutASoundServerOnlyMorvaneSpeaksAndSaysSo) {
     }
     EXPECT_LE(morvane_lines, 2);  // at most the line input and the speakers
 }
+
+// Waits up to `limit` for a window whose title matches `pattern` (xdotool's regular
+// expression); whether one came.
+bool title_appears(const std::string& xdotool, const std::string& pattern,
+                   std::chrono::milliseconds limit) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < end) {
+        if (!run_output(xdotool + "search --name '" + pattern + "' 2>/dev/null").empty()) {
+            return true;
+        }
+        std::this_thread::sleep_for(100ms);
+    }
+    return false;
+}
+
+// An instant click, as a touchpad tap makes it (press and release sent together), works
+// the CD screen: one on its Exit button leaves it for the pictures again.
+TEST(WindowEndToEndMouse, AnInstantClickIsAPress) {
+    if (!on_path("Xvfb") || !on_path("xdotool")) {
+        GTEST_SKIP() << "needs Xvfb and xdotool";
+    }
+    XServer x;
+    ASSERT_TRUE(x.ready()) << "Xvfb did not start";
+    TempDirectory dir;
+    const pid_t morvane = spawn(
+        {MORVANE_BINARY, "--scale=1", "--line=silence", "--mic=silence"}, dir.str(),
+        {"DISPLAY=" + x.name(), "WAYLAND_DISPLAY=", "SDL_AUDIODRIVER=dummy", kLeakSuppressions},
+        (dir.path() / "stdout.txt").string(), (dir.path() / "stderr.txt").string());
+    const std::string xdotool = "DISPLAY=" + x.name() + " xdotool ";
+    const std::string pictures = "^Morvane - [^:]+, .+, .+$";  // effects named: graphics
+    EXPECT_TRUE(title_appears(xdotool, pictures, 30000ms))
+        << "no pictures: " << run_output(xdotool + "search --name Morvane getwindowname")
+        << read_text(dir.path() / "stderr.txt");
+    std::system((xdotool + "search --name Morvane key c >/dev/null 2>&1").c_str());
+    EXPECT_TRUE(title_appears(xdotool, "^Morvane$", 10000ms)) << "no CD screen";
+    // Exit is cell (72, 3): the driver's (580, 28), in the 640x480 window (580, 67). The
+    // screen may still be starting when its title shows: a click a second is tried three
+    // times (a click lost in the pump is lost every time).
+    bool left = false;
+    for (int click = 0; click < 3 && !left; ++click) {
+        std::system((xdotool + "search --name Morvane mousemove --window %1 580 67 click 1 "
+                               ">/dev/null 2>&1")
+                        .c_str());
+        left = title_appears(xdotool, pictures, 1000ms);
+    }
+    EXPECT_TRUE(left || title_appears(xdotool, pictures, 10000ms)) << "the click was lost";
+
+    int code = -1;
+    for (int i = 0; i < 40 && code == -1; ++i) {
+        std::system((xdotool + "search --name Morvane key Escape >/dev/null 2>&1").c_str());
+        code = wait_for(morvane, 300ms);
+    }
+    if (code == -1) {
+        kill(morvane, SIGKILL);
+        waitpid(morvane, nullptr, 0);
+    }
+    EXPECT_EQ(code, 0);
+}
+
 }  // namespace

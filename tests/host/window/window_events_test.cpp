@@ -138,8 +138,8 @@ TEST_F(WindowEventsTest, ADiscPutBackPlaysAsOneGivenAtStart) {
         pump();
         ASSERT_TRUE(drive.has_disc());
         EXPECT_EQ(drive.audio() == pc::CdDrive::Audio::playing, autoplay) << autoplay;
-        EXPECT_EQ(window().take_notice(), autoplay ? "CD put back, playing track 1 (Ctrl+E)"
-                                                   : "CD put back (Ctrl+E)");
+        EXPECT_EQ(window().take_notice(),
+                  autoplay ? "CD put back, playing track 1 (Ctrl+E)" : "CD put back (Ctrl+E)");
         EXPECT_FALSE(machine().keyboard().has_key()) << "Ctrl+E is the window's own key";
     }
 }
