@@ -12,7 +12,9 @@
 #include "host/display/text_screen.h"
 #include "host/program/usage_request.h"
 #include "host/program/user_errors.h"
+#include "host/recording/chapter_list.h"
 #include "host/recording/png_writer.h"
+#include "host/songs/now_playing.h"
 #include "host/sound/audio_inputs.h"
 #include "host/window/window.h"
 #include "pc/cd/cd_drive.h"
@@ -45,6 +47,7 @@ FrontEnd::FrontEnd(const HostOptions& options, std::unique_ptr<Window> window)
     : options_(options),
       window_(std::move(window)),
       snap_taken_(options.snaps.size(), false),
+      video_frame_stage_(options.record_width, options.record_height, options.panel),
       video_start_(options.from_first_picture ? pc::kNever : 0) {}
 
 FrontEnd::~FrontEnd() = default;
@@ -71,9 +74,15 @@ bool FrontEnd::start(std::string& error) {
             }
         }
     }
+    if (options_.loudness_given) {
+        video_.bring_to_loudness(options_.loudness);
+    }
+    if (chapters_expected_) {
+        video_.expect_chapters();
+    }
     if (!options_.record.empty() &&
         !video_.open(options_.record, options_.record_width, options_.record_height, options_.fps,
-                     options_.quality, error)) {
+                     options_.quality, VideoExtras{}, error)) {
         error = "--record: " + error;
         return false;
     }
@@ -166,7 +175,10 @@ void FrontEnd::write_video_frames(pc::Machine& machine, pc::Nanoseconds now) {
         return;
     }
     while (frame_time(video_frame_) <= now && frame_time(video_frame_) < video_end_) {
-        if (!video_.write_frame(rendered(machine, now))) {
+        const PanelMoment moment =
+            now_playing_ != nullptr ? now_playing_->moment(now, first_sample_.first_sample_time())
+                                    : PanelMoment{};
+        if (!video_.write_frame(video_frame_stage_.apply(rendered(machine, now), moment))) {
             // The rest of the run cannot be recorded: finish the file as far as it goes and,
             // without a window to watch, end the run.
             report_record_failure();
@@ -176,6 +188,33 @@ void FrontEnd::write_video_frames(pc::Machine& machine, pc::Nanoseconds now) {
             return;
         }
         ++video_frame_;
+    }
+}
+
+void FrontEnd::finish_video() {
+    std::vector<Chapter> chapters;
+    // A disc's video, not one track's (--track), gets a chapter per track.
+    if (now_playing_ != nullptr && now_playing_->has_disc() && options_.track == 0 &&
+        video_start_ != pc::kNever) {
+        chapters = video_chapters(now_playing_->track_starts(), now_playing_->tracks(),
+                                  video_start_, frame_time(video_frame_));
+        video_.set_chapters(chapters);
+    }
+    if (!video_.close()) {
+        report_record_failure();
+        record_failed_ = true;
+        return;
+    }
+    if (const LoudnessTrack* loudness = video_.loudness()) {
+        std::fprintf(stderr,
+                     "morvane: loudness: measured %.1f LUFS, now %.1f LUFS (gain %+.1f dB, true "
+                     "peak %.1f dBTP)\n",
+                     loudness->measured().integrated_lufs, loudness->final().integrated_lufs,
+                     loudness->gain_db(), loudness->final().true_peak_dbtp);
+    }
+    if (!chapters.empty() && video_.is_encoded()) {
+        std::printf("Chapters of %s (for the video's description):\n%s", options_.record.c_str(),
+                    chapter_lines(chapters).c_str());
     }
 }
 
@@ -210,7 +249,9 @@ void FrontEnd::check_disc_end(pc::Nanoseconds now) {
     if (disc_drive_ == nullptr || !disc_ends_run_) {
         return;
     }
-    const pc::Nanoseconds lead_out = disc_drive_->lead_out_time();
+    // A single track (--track) ends where its play ends; the disc at its lead-out.
+    const pc::Nanoseconds lead_out =
+        options_.track > 0 ? disc_drive_->play_end_time() : disc_drive_->lead_out_time();
     if (lead_out != pc::kNever) {
         disc_end_ = lead_out;
     } else if (disc_end_ != pc::kNever && now < disc_end_) {
@@ -250,8 +291,13 @@ pc::Nanoseconds FrontEnd::planned_end(pc::Nanoseconds now) const {
         pc::Nanoseconds disc = disc_end_;
         const pc::AudioDisc* in_drive = disc_drive_->disc();
         if (disc == pc::kNever && in_drive != nullptr && in_drive->track_count() > 0) {
-            // Not started yet: from now on, the whole disc.
-            const std::uint64_t sectors = in_drive->lead_out() - in_drive->track_start(1);
+            // Not started yet: from now on, the whole disc or the track.
+            const int count = in_drive->track_count();
+            const int track = options_.track >= 1 && options_.track <= count ? options_.track : 1;
+            const std::uint32_t end = options_.track == track && track < count
+                                          ? in_drive->track_start(track + 1)
+                                          : in_drive->lead_out();
+            const std::uint64_t sectors = end - in_drive->track_start(track);
             disc =
                 now + static_cast<pc::Nanoseconds>(sectors * pc::kSecond / pc::kCdSectorsPerSecond);
         }
@@ -426,9 +472,8 @@ int FrontEnd::program_exit(pc::Machine& machine, int code) {
     take_snapshots(machine, now);
     write_video_frames(machine, now);
     show_progress(now, true);
-    if (video_.is_open() && !video_.close()) {
-        report_record_failure();
-        record_failed_ = true;
+    if (video_.is_open()) {
+        finish_video();
     }
     if (machine.vga().mode() == pc::Vga::Mode::text) {
         dump_screen(machine);

@@ -10,11 +10,14 @@ extern "C" {
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <new>
 #include <thread>
 #include <variant>
 #include <vector>
 
+#include "host/recording/ffmpeg_chapters.h"
+#include "host/recording/ffmpeg_sound_mux.h"
 #include "host/recording/job_queue.h"
 #include "host/recording/yuv_converter.h"
 
@@ -92,10 +95,17 @@ struct SoundJob {
 struct EndJob {};
 using Job = std::variant<PictureJob, SoundJob, EndJob>;
 
+std::string pictures_path(const std::string& video_path) {
+    return video_path + ".pictures";
+}
+
 }  // namespace
 
 struct FfmpegEncoder::State {
-    std::string path;
+    std::string path;        // the file being written: the video, or its pictures
+    std::string video_path;  // the video
+    const Container* container = nullptr;
+    bool sound_at_close = false;
     AVFormatContext* format = nullptr;
     bool header_written = false;
     CodecContextPtr video;
@@ -263,18 +273,23 @@ FfmpegEncoder::~FfmpegEncoder() {
     close();
 }
 
-bool FfmpegEncoder::open(const std::string& path, int width, int height, int fps,
-                         VideoQuality quality, SoundFeed* sound, std::string& error) {
+bool FfmpegEncoder::open(const std::string& video_path, int width, int height, int fps,
+                         VideoQuality quality, SoundFeed* sound, const VideoExtras& extras,
+                         std::string& error) {
     close();
     av_log_set_level(AV_LOG_ERROR);  // the libraries' own chatter stays off the terminal
-    const Container* container = container_for(path);
+    const Container* container = container_for(video_path);
     if (container == nullptr || width <= 0 || height <= 0 || width % 2 != 0 || height % 2 != 0 ||
         fps <= 0) {
         error = "bad video format";
         return false;
     }
     auto state = std::make_unique<State>();
+    state->sound_at_close = extras.sound_at_close && sound != nullptr;
+    const std::string path = state->sound_at_close ? pictures_path(video_path) : video_path;
     state->path = path;
+    state->video_path = video_path;
+    state->container = container;
     state->fps = fps;
     state->track = sound;
     state->packet.reset(av_packet_alloc());
@@ -392,13 +407,15 @@ bool FfmpegEncoder::open(const std::string& path, int width, int height, int fps
                     " encoder: " + av_error_text(result);
             return false;
         }
-        state->audio_stream = avformat_new_stream(format, nullptr);
-        if (state->audio_stream == nullptr) {
-            error = "out of memory";
-            return false;
+        if (!state->sound_at_close) {
+            state->audio_stream = avformat_new_stream(format, nullptr);
+            if (state->audio_stream == nullptr) {
+                error = "out of memory";
+                return false;
+            }
+            state->audio_stream->time_base = audio->time_base;
+            avcodec_parameters_from_context(state->audio_stream->codecpar, audio);
         }
-        state->audio_stream->time_base = audio->time_base;
-        avcodec_parameters_from_context(state->audio_stream->codecpar, audio);
         state->sound.reset(av_frame_alloc());
         if (state->sound == nullptr) {
             error = "out of memory";
@@ -447,12 +464,13 @@ bool FfmpegEncoder::write_frame(const Picture& picture) {
     state.jobs.push(PictureJob{picture, static_cast<std::int64_t>(frames_)});
     ++frames_;
     const std::uint64_t shown = frames_ * kSoundRate / static_cast<std::uint64_t>(state.fps);
-    return shown <= kSoundLagFrames || encode_sound_until(shown - kSoundLagFrames, false);
+    return state.sound_at_close || shown <= kSoundLagFrames ||
+           encode_sound_until(shown - kSoundLagFrames, false);
 }
 
 bool FfmpegEncoder::encode_sound_until(std::uint64_t track_frame, bool final) {
     State& state = *state_;
-    if (state.audio == nullptr) {
+    if (state.audio == nullptr || state.sound_at_close) {
         return true;
     }
     AVCodecContext* audio = state.audio.get();
@@ -495,7 +513,7 @@ bool FfmpegEncoder::close() {
         ok = false;
     }
     for (AVCodecContext* codec : {state.video.get(), state.audio.get()}) {
-        if (codec != nullptr && ok) {
+        if (codec != nullptr && ok && !(codec == state.audio.get() && state.sound_at_close)) {
             AVStream* stream = codec == state.video.get() ? state.video_stream : state.audio_stream;
             const int result = state.encode(codec, stream, nullptr);
             if (result < 0) {
@@ -503,6 +521,12 @@ bool FfmpegEncoder::close() {
                 ok = false;
             }
         }
+    }
+    const std::int64_t end_ms =
+        static_cast<std::int64_t>(frames_ * 1000 / static_cast<std::uint64_t>(state.fps));
+    if (ok && !state.sound_at_close && !set_format_chapters(state.format, chapters_, end_ms, -1)) {
+        error_ = "out of memory";
+        ok = false;
     }
     if (state.header_written) {
         const int result = av_write_trailer(state.format);
@@ -517,6 +541,15 @@ bool FfmpegEncoder::close() {
             error_ = state.path + ": " + av_error_text(result);
             ok = false;
         }
+    }
+    if (state.sound_at_close) {
+        if (ok) {
+            SoundMux mux{state.audio.get(), state.track,
+                         frames_ * kSoundRate / static_cast<std::uint64_t>(state.fps)};
+            ok = mux_with_sound(state.path, state.video_path, *state.container, mux, chapters_,
+                                end_ms, error_);
+        }
+        std::remove(state.path.c_str());
     }
     state_.reset();
     return ok;
