@@ -274,6 +274,18 @@ bool render_scanout_stretched(const pc::Vga& vga, const PixelLayout& layout, std
     return true;
 }
 
+void picture_pixels(const Picture& picture, const PixelLayout& layout, std::uint32_t* pixels,
+                    std::size_t pitch) {
+    const PixelTarget target(layout, pixels, pitch);
+    const std::uint8_t* rgb = picture.rgb.data();
+    for (int y = 0; y < picture.height; ++y) {
+        std::uint32_t* row = pixels + static_cast<std::size_t>(y) * pitch;
+        for (int x = 0; x < picture.width; ++x, rgb += 3) {
+            row[x] = target.colour({rgb[0], rgb[1], rgb[2]});
+        }
+    }
+}
+
 void stretch_picture(const Picture& in, int width, int height, Picture& out) {
     out.width = width;
     out.height = height;

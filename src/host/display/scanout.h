@@ -54,6 +54,10 @@ void render_scanout(const pc::Vga& vga, const pc::Mouse* mouse, pc::Nanoseconds 
 bool render_scanout_stretched(const pc::Vga& vga, const PixelLayout& layout, std::uint32_t* pixels,
                               std::size_t pitch, int out_width, int out_height);
 
+// `picture` as 32-bit pixels in `layout`, rows `pitch` pixels apart.
+void picture_pixels(const Picture& picture, const PixelLayout& layout, std::uint32_t* pixels,
+                    std::size_t pitch);
+
 // Nearest-neighbour stretch to `width` x `height`.
 void stretch_picture(const Picture& in, int width, int height, Picture& out);
 

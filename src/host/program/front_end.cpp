@@ -10,6 +10,7 @@
 #include <SDL.h>
 
 #include "host/display/text_screen.h"
+#include "host/picture/frame_stage.h"
 #include "host/program/usage_request.h"
 #include "host/program/user_errors.h"
 #include "host/recording/chapter_list.h"
@@ -47,8 +48,11 @@ FrontEnd::FrontEnd(const HostOptions& options, std::unique_ptr<Window> window)
     : options_(options),
       window_(std::move(window)),
       snap_taken_(options.snaps.size(), false),
-      video_frame_stage_(options.record_width, options.record_height, options.panel),
-      video_start_(options.from_first_picture ? pc::kNever : 0) {}
+      video_start_(options.from_first_picture ? pc::kNever : 0) {
+    if (window_) {
+        window_->show_from(path_);
+    }
+}
 
 FrontEnd::~FrontEnd() = default;
 
@@ -87,6 +91,16 @@ bool FrontEnd::start(std::string& error) {
         return false;
     }
     first_sample_.set_next(video_.sound_tap());
+    // A video that is not 4:3 frames the picture: last on the path, after the guard.
+    if (video_.is_open() && !is_four_by_three(options_.record_width, options_.record_height)) {
+        path_.add_stage(std::make_unique<FrameStage>(
+            options_.record_width, options_.record_height, options_.panel,
+            [this](pc::Nanoseconds time) {
+                return now_playing_ != nullptr
+                           ? now_playing_->moment(time, first_sample_.first_sample_time())
+                           : PanelMoment{};
+            }));
+    }
     progress_.enable(!window_ && video_.is_open() && isatty(STDERR_FILENO) != 0);
     return true;
 }
@@ -115,16 +129,8 @@ void FrontEnd::deliver_mouse(pc::Machine& machine, pc::Nanoseconds now) {
     }
 }
 
-const Picture& FrontEnd::rendered(pc::Machine& machine, pc::Nanoseconds now) {
-    const std::uint64_t changes = machine.vga().change_count();
-    if (picture_time_ == pc::kNever || changes != picture_changes_ ||
-        !(blink_phase(now) == blink_phase(picture_time_))) {
-        render_scanout(machine.vga(), machine.config().mouse ? &machine.mouse() : nullptr, now,
-                       picture_);
-        picture_changes_ = changes;
-    }
-    picture_time_ = now;
-    return picture_;
+const Picture& FrontEnd::presented(pc::Machine& machine, pc::Nanoseconds now) {
+    return path_.present(machine.vga(), machine.config().mouse ? &machine.mouse() : nullptr, now);
 }
 
 void FrontEnd::take_snapshots(pc::Machine& machine, pc::Nanoseconds now) {
@@ -137,7 +143,7 @@ void FrontEnd::take_snapshots(pc::Machine& machine, pc::Nanoseconds now) {
             (std::filesystem::path(options_.out_dir) / ("snap-" + options_.snaps[i].text + ".png"))
                 .string();
         std::string error;
-        const Picture& screen = rendered(machine, now);
+        const Picture& screen = presented(machine, now);
         bool written = false;
         if (options_.snap_width > 0) {
             Picture scaled;
@@ -175,10 +181,7 @@ void FrontEnd::write_video_frames(pc::Machine& machine, pc::Nanoseconds now) {
         return;
     }
     while (frame_time(video_frame_) <= now && frame_time(video_frame_) < video_end_) {
-        const PanelMoment moment =
-            now_playing_ != nullptr ? now_playing_->moment(now, first_sample_.first_sample_time())
-                                    : PanelMoment{};
-        if (!video_.write_frame(video_frame_stage_.apply(rendered(machine, now), moment))) {
+        if (!video_.write_frame(presented(machine, now))) {
             // The rest of the run cannot be recorded: finish the file as far as it goes and,
             // without a window to watch, end the run.
             report_record_failure();
@@ -319,7 +322,7 @@ void FrontEnd::show_progress(pc::Nanoseconds now, bool last) {
 void FrontEnd::save_screenshot(pc::Machine& machine, pc::Nanoseconds now) {
     const PictureBox box = window_->shown_box();
     Picture scaled;
-    stretch_picture(rendered(machine, now), box.width > 0 ? box.width : 640,
+    stretch_picture(presented(machine, now), box.width > 0 ? box.width : 640,
                     box.height > 0 ? box.height : 480, scaled);
     const std::string path = screenshot_path(options_.out_dir, std::time(nullptr));
     std::string error;
@@ -370,6 +373,9 @@ void FrontEnd::poll(pc::Machine& machine) {
     check_sound_end(now);
     release_disc_audio(now);
     check_disc_end(now);
+    if (now_playing_ != nullptr) {
+        now_playing_->moment(now, first_sample_.first_sample_time());  // notes track starts
+    }
     if (window_) {
         bool close_requested = false;
         keys_pushed_ += static_cast<std::uint64_t>(window_->poll(machine, close_requested));

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "host/display/picture_frame.h"
 #include "host/display/scanout.h"
+#include "host/picture/picture_path.h"
 #include "host/program/host_options.h"
 #include "host/recording/first_sample_tap.h"
 #include "host/recording/progress.h"
@@ -101,9 +101,11 @@ class FrontEnd : public pc::HostHooks {
     // Shows what a key of the window's own did on the title for a few seconds.
     void show_notice(const std::string& notice);
     void show_progress(pc::Nanoseconds now, bool last);
-    const Picture& rendered(pc::Machine& machine, pc::Nanoseconds now);
+    // The picture presented at `now`, from the path.
+    const Picture& presented(pc::Machine& machine, pc::Nanoseconds now);
 
     HostOptions options_;
+    PicturePath path_;
     std::unique_ptr<Window> window_;
     std::size_t next_key_ = 0;
     std::size_t next_mouse_ = 0;
@@ -121,7 +123,6 @@ class FrontEnd : public pc::HostHooks {
     int screen_number_ = 0;
 
     Recording video_;
-    PictureFrame video_frame_stage_;
     NowPlaying* now_playing_ = nullptr;
     bool chapters_expected_ = false;
     std::uint64_t video_frame_ = 0;
@@ -141,9 +142,6 @@ class FrontEnd : public pc::HostHooks {
     std::string notice_;
     std::chrono::steady_clock::time_point notice_until_{};
     bool title_stale_ = false;
-    Picture picture_;
-    pc::Nanoseconds picture_time_ = pc::kNever;
-    std::uint64_t picture_changes_ = 0;
     bool exited_ = false;
     bool record_failed_ = false;
 };

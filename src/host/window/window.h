@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "host/display/scanout.h"
+#include "host/picture/picture_path.h"
 #include "host/window/present_pacing.h"
 #include "pc/machine/types.h"
 
@@ -49,6 +50,9 @@ class Window {
     Window(const Window&) = delete;
     Window& operator=(const Window&) = delete;
 
+    // The path the window takes its pictures from (it must outlive the window). Without
+    // stages on it the window draws the scan-out straight into its own pixels.
+    void show_from(PicturePath& path) { path_ = &path; }
     // Pumps events (keys go into the machine's keyboard, the pointer into its mouse) and
     // presents the scan-out at most once per host refresh when it changed. Returns the
     // number of keys pushed; sets `close_requested` when the user closed the window.
@@ -77,10 +81,18 @@ class Window {
     void output_size(int& width, int& height) const;
     void present(pc::Machine& machine, bool picture_changed);
     void present_texture(pc::Machine& machine, bool picture_changed);
+    // The path's picture into the texture (made at its size); false when it cannot be.
+    bool draw_path_texture(pc::Machine& machine);
+    // Draws the scan-out straight into the texture; false when it cannot be.
+    bool draw_scanout_texture(pc::Machine& machine);
+    // True when the path has stages, so the picture comes from it.
+    bool from_path() const { return path_ != nullptr && path_->has_stages(); }
     // Draws the whole picture again: it is called only when it changed or was exposed.
     void present_surface(pc::Machine& machine);
     void log_presentation();
 
+    PicturePath* path_ = nullptr;
+    std::uint64_t shown_count_ = 0;  // the path's presented_count() when last shown
     SDL_Window* window_ = nullptr;
     // With an accelerated renderer the picture goes through a texture. Without one, it is
     // stretched by hand straight into the window's surface (SDL's software renderer would

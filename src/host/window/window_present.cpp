@@ -35,6 +35,10 @@ std::size_t lit_pixels(const std::uint32_t* pixels, std::size_t pitch, int width
 }  // namespace
 
 bool Window::picture_changed(pc::Machine& machine) const {
+    if (from_path()) {
+        return path_->changed(machine.vga(), machine.clock().now()) ||
+               path_->presented_count() != shown_count_;
+    }
     const bool blinking = machine.vga().mode() == pc::Vga::Mode::text;
     return machine.vga().change_count() != presented_changes_ ||
            (blinking && !(blink_phase(machine.clock().now()) == presented_phase_));
@@ -106,30 +110,12 @@ void Window::present(pc::Machine& machine, bool picture_changed) {
 }
 
 void Window::present_texture(pc::Machine& machine, bool picture_changed) {
-    pc::Vga& vga = machine.vga();
-    const pc::Nanoseconds time = machine.clock().now();
     int width = 0, height = 0;
-    scanout_size(vga, width, height);
-    if (picture_changed || texture_width_ != width || texture_height_ != height) {
-        // Drawn straight into the texture: one pass from video memory to the renderer.
-        if (!prepare_texture(width, height)) {
-            return;
-        }
-        void* pixels = nullptr;
-        int pitch = 0;
-        if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) != 0) {
-            return;
-        }
-        auto* target = static_cast<std::uint32_t*>(pixels);
-        const auto pitch_pixels = static_cast<std::size_t>(pitch) / sizeof(std::uint32_t);
-        render_scanout(vga, machine.config().mouse ? &machine.mouse() : nullptr, time, layout_,
-                       target, pitch_pixels);
-        if (present_log_ != nullptr) {
-            picture_lit_ = lit_pixels(target, pitch_pixels, width, height, layout_);
-        }
-        SDL_UnlockTexture(texture_);
-        presented_changes_ = vga.change_count();
-        presented_phase_ = blink_phase(time);
+    scanout_size(machine.vga(), width, height);
+    const bool resized = !from_path() && (texture_width_ != width || texture_height_ != height);
+    if ((picture_changed || resized || texture_ == nullptr) &&
+        !(from_path() ? draw_path_texture(machine) : draw_scanout_texture(machine))) {
+        return;
     }
     dirty_ = false;
     int output_width = 0, output_height = 0;
@@ -151,6 +137,51 @@ void Window::present_texture(pc::Machine& machine, bool picture_changed) {
     SDL_RenderCopy(renderer_, texture_, nullptr, &target);
     SDL_RenderPresent(renderer_);
     log_presentation();
+}
+
+bool Window::draw_path_texture(pc::Machine& machine) {
+    const Picture& shown = path_->present(
+        machine.vga(), machine.config().mouse ? &machine.mouse() : nullptr, machine.clock().now());
+    shown_count_ = path_->presented_count();
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (!prepare_texture(shown.width, shown.height) ||
+        SDL_LockTexture(texture_, nullptr, &pixels, &pitch) != 0) {
+        return false;
+    }
+    auto* target = static_cast<std::uint32_t*>(pixels);
+    const auto pitch_pixels = static_cast<std::size_t>(pitch) / sizeof(std::uint32_t);
+    picture_pixels(shown, layout_, target, pitch_pixels);
+    if (present_log_ != nullptr) {
+        picture_lit_ = lit_pixels(target, pitch_pixels, shown.width, shown.height, layout_);
+    }
+    SDL_UnlockTexture(texture_);
+    return true;
+}
+
+bool Window::draw_scanout_texture(pc::Machine& machine) {
+    // Drawn straight into the texture: one pass from video memory to the renderer.
+    pc::Vga& vga = machine.vga();
+    const pc::Nanoseconds time = machine.clock().now();
+    int width = 0, height = 0;
+    scanout_size(vga, width, height);
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (!prepare_texture(width, height) ||
+        SDL_LockTexture(texture_, nullptr, &pixels, &pitch) != 0) {
+        return false;
+    }
+    auto* target = static_cast<std::uint32_t*>(pixels);
+    const auto pitch_pixels = static_cast<std::size_t>(pitch) / sizeof(std::uint32_t);
+    render_scanout(vga, machine.config().mouse ? &machine.mouse() : nullptr, time, layout_, target,
+                   pitch_pixels);
+    if (present_log_ != nullptr) {
+        picture_lit_ = lit_pixels(target, pitch_pixels, width, height, layout_);
+    }
+    SDL_UnlockTexture(texture_);
+    presented_changes_ = vga.change_count();
+    presented_phase_ = blink_phase(time);
+    return true;
 }
 
 void Window::present_surface(pc::Machine& machine) {
@@ -190,7 +221,17 @@ void Window::present_surface(pc::Machine& machine) {
                                  static_cast<std::size_t>(box.x);
     int width = 0, height = 0;
     scanout_size(vga, width, height);
-    if (!render_scanout_stretched(vga, layout_, shown, pitch, box.width, box.height)) {
+    if (from_path()) {
+        const Picture& picture =
+            path_->present(vga, machine.config().mouse ? &machine.mouse() : nullptr, time);
+        shown_count_ = path_->presented_count();
+        width = picture.width;
+        height = picture.height;
+        picture_.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+        picture_pixels(picture, layout_, picture_.data(), static_cast<std::size_t>(width));
+        stretch_pixels(picture_.data(), width, height, static_cast<std::size_t>(width), shown,
+                       box.width, box.height, pitch);
+    } else if (!render_scanout_stretched(vga, layout_, shown, pitch, box.width, box.height)) {
         picture_.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
         render_scanout(vga, machine.config().mouse ? &machine.mouse() : nullptr, time, layout_,
                        picture_.data(), static_cast<std::size_t>(width));
