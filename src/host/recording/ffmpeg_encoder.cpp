@@ -18,6 +18,7 @@ extern "C" {
 
 #include "host/recording/ffmpeg_chapters.h"
 #include "host/recording/ffmpeg_sound_mux.h"
+#include "host/recording/ffmpeg_support.h"
 #include "host/recording/job_queue.h"
 #include "host/recording/yuv_converter.h"
 
@@ -34,25 +35,6 @@ constexpr int kHighestCrf = 40;
 // Sound is encoded this far behind the frames: the card may still deliver the frames just
 // before the newest picture.
 constexpr std::uint64_t kSoundLagFrames = kSoundRate / 4;
-
-std::string av_error_text(int code) {
-    char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(code, text, sizeof text);
-    return text;
-}
-
-struct CodecContextDeleter {
-    void operator()(AVCodecContext* context) const { avcodec_free_context(&context); }
-};
-struct FrameDeleter {
-    void operator()(AVFrame* frame) const { av_frame_free(&frame); }
-};
-struct PacketDeleter {
-    void operator()(AVPacket* packet) const { av_packet_free(&packet); }
-};
-using CodecContextPtr = std::unique_ptr<AVCodecContext, CodecContextDeleter>;
-using FramePtr = std::unique_ptr<AVFrame, FrameDeleter>;
-using PacketPtr = std::unique_ptr<AVPacket, PacketDeleter>;
 
 // Encoder settings for this picture: large areas of one colour and hard edges, blocks of
 // pixels after a nearest-neighbour upscale.
@@ -197,25 +179,9 @@ struct FfmpegEncoder::State {
     void encode_sound(const SoundJob& job) {
         AVCodecContext* codec = audio.get();
         AVFrame* frame = sound.get();
-        av_frame_unref(frame);
-        frame->format = codec->sample_fmt;
-        frame->sample_rate = codec->sample_rate;
-        frame->nb_samples = job.samples;
-        av_channel_layout_copy(&frame->ch_layout, &codec->ch_layout);
-        if (av_frame_get_buffer(frame, 0) < 0) {
+        if (fill_sound_frame(codec, frame, job.interleaved.data(), job.samples) < 0) {
             fail("out of memory");
             return;
-        }
-        if (codec->sample_fmt == AV_SAMPLE_FMT_FLTP) {
-            auto* left = reinterpret_cast<float*>(frame->data[0]);
-            auto* right = reinterpret_cast<float*>(frame->data[1]);
-            for (int i = 0; i < job.samples; ++i) {
-                left[i] = job.interleaved[2 * static_cast<std::size_t>(i)];
-                right[i] = job.interleaved[2 * static_cast<std::size_t>(i) + 1];
-            }
-        } else {
-            std::copy(job.interleaved.begin(), job.interleaved.end(),
-                      reinterpret_cast<float*>(frame->data[0]));
         }
         frame->pts = job.pts;
         const int result = encode(codec, audio_stream, frame);

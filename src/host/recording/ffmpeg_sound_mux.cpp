@@ -9,15 +9,10 @@ extern "C" {
 #include <memory>
 
 #include "host/recording/ffmpeg_chapters.h"
+#include "host/recording/ffmpeg_support.h"
 
 namespace host {
 namespace {
-
-std::string av_error_text(int code) {
-    char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(code, text, sizeof text);
-    return text;
-}
 
 struct InputCloser {
     void operator()(AVFormatContext* format) const { avformat_close_input(&format); }
@@ -30,13 +25,6 @@ struct OutputCloser {
         avformat_free_context(format);
     }
 };
-struct FrameFree {
-    void operator()(AVFrame* frame) const { av_frame_free(&frame); }
-};
-struct PacketFree {
-    void operator()(AVPacket* packet) const { av_packet_free(&packet); }
-};
-
 class SoundWriter {
   public:
     SoundWriter(const SoundMux& sound, AVFormatContext* output, AVStream* stream)
@@ -82,26 +70,11 @@ class SoundWriter {
 
   private:
     int send(int samples) {
-        AVCodecContext* codec = sound_.encoder;
         AVFrame* frame = frame_.get();
-        av_frame_unref(frame);
-        frame->format = codec->sample_fmt;
-        frame->sample_rate = codec->sample_rate;
-        frame->nb_samples = samples;
-        av_channel_layout_copy(&frame->ch_layout, &codec->ch_layout);
-        if (const int result = av_frame_get_buffer(frame, 0); result < 0) {
+        if (const int result =
+                fill_sound_frame(sound_.encoder, frame, interleaved_.data(), samples);
+            result < 0) {
             return result;
-        }
-        if (codec->sample_fmt == AV_SAMPLE_FMT_FLTP) {
-            auto* left = reinterpret_cast<float*>(frame->data[0]);
-            auto* right = reinterpret_cast<float*>(frame->data[1]);
-            for (int i = 0; i < samples; ++i) {
-                left[i] = interleaved_[2 * static_cast<std::size_t>(i)];
-                right[i] = interleaved_[2 * static_cast<std::size_t>(i) + 1];
-            }
-        } else {
-            std::copy(interleaved_.begin(), interleaved_.end(),
-                      reinterpret_cast<float*>(frame->data[0]));
         }
         frame->pts = static_cast<std::int64_t>(done_);
         return drain(frame);
@@ -128,8 +101,8 @@ class SoundWriter {
     SoundMux sound_;
     AVFormatContext* output_;
     AVStream* stream_;
-    std::unique_ptr<AVFrame, FrameFree> frame_;
-    std::unique_ptr<AVPacket, PacketFree> packet_;
+    FramePtr frame_;
+    PacketPtr packet_;
     std::vector<float> interleaved_;
     std::uint64_t done_ = 0;
 };
@@ -193,7 +166,7 @@ bool mux_with_sound(const std::string& pictures_path, const std::string& video_p
         return false;
     }
     SoundWriter writer(sound, output.get(), audio);
-    const std::unique_ptr<AVPacket, PacketFree> packet(av_packet_alloc());
+    const PacketPtr packet(av_packet_alloc());
     if (!writer.ready() || packet == nullptr) {
         error = "out of memory";
         return false;
