@@ -52,6 +52,13 @@ bool next_code_point(const std::string& text, std::size_t& at, char32_t& c, std:
     return true;
 }
 
+// The letters of Latin Extended-A (U+0100 to U+017F) without their marks: the page holds
+// few of them, and iconv's likeness of them depends on the locale.
+constexpr char kLatinExtendedA[] =
+    "AaAaAaCcCcCcCcDdDdEeEeEeEeEeGgGgGgGgHhHhIiIiIiIiIiIiJjKkkLlLlLlLlLlNnNnNnnNnOoOoOoOoRrRrRr"
+    "SsSsSsSsTtTtTtUuUuUuUuUuUuWwYyYZzZzZzs";
+static_assert(sizeof kLatinExtendedA == 0x80 + 1);
+
 class Transliterator {
   public:
     Transliterator() : handle_(iconv_open("IBM437//TRANSLIT", "UTF-8")) {}
@@ -109,6 +116,10 @@ std::string utf8_to_cp437(const std::string& utf8, int& unshown) {
         const auto& table = code_page();
         if (const auto found = table.find(c); found != table.end()) {
             out += static_cast<char>(found->second);
+            continue;
+        }
+        if (c >= 0x100 && c < 0x180) {
+            out += kLatinExtendedA[c - 0x100];
             continue;
         }
         const std::string likeness = transliterator.convert(utf8.data() + start, length);
