@@ -315,6 +315,13 @@ bool parse_host_options(const std::vector<std::string>& args, HostOptions& optio
             options.cd = value;
         }
     }
+    if (options.loudness_given &&
+        (options.record.empty() || has_extension(options.record, ".y4m"))) {
+        error =
+            "--loudness applies to the sound of a video: add --record=FILE.mp4 (or .mkv, "
+            ".webm)";
+        return false;
+    }
     // The card model and its resources may come in either order: checked together.
     std::string refused;
     if (!pc::check_sb_resources(options.sound_blaster, refused)) {
