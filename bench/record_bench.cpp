@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_picture.h"
 #include "host/display/scanout.h"
 #include "host/recording/sound_track.h"
 #include "host/recording/video_encoder.h"
@@ -19,22 +20,6 @@
 namespace {
 
 constexpr int kFps = 30;
-
-void fill_picture(host::Picture& picture, int frame, std::mt19937& random) {
-    picture.width = 320;
-    picture.height = 200;
-    picture.rgb.resize(320 * 200 * 3);
-    for (int y = 0; y < 200; ++y) {
-        for (int x = 0; x < 320; ++x) {
-            std::uint8_t* p = &picture.rgb[(y * 320 + x) * 3];
-            const int heat = std::max(0, 255 - (200 - y) * 2 + static_cast<int>(random() % 64) -
-                                             32 + ((x + frame * 3) % 40));
-            p[0] = static_cast<std::uint8_t>(std::min(heat, 255));
-            p[1] = static_cast<std::uint8_t>(heat / 2);
-            p[2] = static_cast<std::uint8_t>((x + y + frame) & 0x3F);
-        }
-    }
-}
 
 void BM_RecordOneSecond(benchmark::State& state, const char* extension) {
     const int width = static_cast<int>(state.range(0));

@@ -190,12 +190,16 @@ TEST(RecordFailure, AVideoThatCannotBeWrittenEndsTheRunWithExitCode3) {
     const Finished full =
         run_bounded(directory.str(), "-D --headless --quit-after=600 --record=full.y4m");
     EXPECT_EQ(full.exit_code, 3) << full.errors;
-    EXPECT_EQ(full.errors, "morvane: --record: cannot write full.y4m: No space left on device\n");
+    // The render's closing line of the flash check follows.
+    const std::string check = "morvane: flash check: ";
+    EXPECT_EQ(full.errors.substr(0, full.errors.find(check)),
+              "morvane: --record: cannot write full.y4m: No space left on device\n");
     const Finished limited =
         run_bounded(directory.str(), "-D --headless --quit-after=600 --record=big.mp4",
                     "ulimit -f 300 && trap '' XFSZ");
     EXPECT_EQ(limited.exit_code, 3) << limited.errors;
-    EXPECT_EQ(limited.errors, "morvane: --record: cannot write big.mp4: File too large\n");
+    EXPECT_EQ(limited.errors.substr(0, limited.errors.find(check)),
+              "morvane: --record: cannot write big.mp4: File too large\n");
 }
 
 TEST(RecordFailure, AClosedTerminalEndsTheRunWithTheVideoFinished) {

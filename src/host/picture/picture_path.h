@@ -31,6 +31,11 @@ class PicturePath {
     // unchanged, the same picture, without the stages seeing it twice. `mouse` (may be null) adds
     // the text-mode pointer.
     const Picture& present(const pc::Vga& vga, const pc::Mouse* mouse, pc::Nanoseconds now);
+    // The picture a presentation at `now` would give, for a one-off view (a snapshot, a
+    // screenshot): the stages see it without taking it into their history, so the
+    // presented sequence (the video's frames, the window's pictures) stays the same
+    // whatever is looked at in between.
+    const Picture& look(const pc::Vga& vga, const pc::Mouse* mouse, pc::Nanoseconds now);
     // True when a picture presented at `now` may differ from the last one presented.
     bool changed(const pc::Vga& vga, pc::Nanoseconds now) const;
     // Counts the presentations: an output that shows a picture remembers the count, so it

@@ -16,6 +16,12 @@ class PictureStage {
     // valid until the next call. Called once per presented picture, in time order.
     virtual const Picture& pass(const Picture& in, pc::Nanoseconds time) = 0;
 
+    // What pass() would hand on for `in` at `time`, without taking the picture in: a
+    // one-off view (a snapshot, a screenshot) leaves the sequence of presented pictures as
+    // it is. What it returns stays valid until the next call of either. A stage that keeps
+    // no history may leave it to pass().
+    virtual const Picture& look(const Picture& in, pc::Nanoseconds time) { return pass(in, time); }
+
     // True while the stage would pass on another picture for the same input: it holds
     // something back that it shows later.
     virtual bool catching_up() const { return false; }

@@ -46,6 +46,7 @@ bool write_text_file(const std::string& path, const std::string& text) {
 
 FrontEnd::FrontEnd(const HostOptions& options, std::unique_ptr<Window> window)
     : options_(options),
+      flash_(path_, options.flash_guard, !options.record.empty() || !options.flash_report.empty()),
       window_(std::move(window)),
       snap_taken_(options.snaps.size(), false),
       video_start_(options.from_first_picture ? pc::kNever : 0) {
@@ -68,6 +69,7 @@ bool FrontEnd::start(std::string& error) {
          !options_.out_dir.empty() && (!options_.snaps.empty() || options_.out_dir != ".")},
         {"--screens", options_.screens_dir, !options_.screens_dir.empty()},
         {"--record", directory_of(options_.record), !options_.record.empty()},
+        {"--flash-report", directory_of(options_.flash_report), !options_.flash_report.empty()},
     };
     for (const Output& output : outputs) {
         if (output.used) {
@@ -133,6 +135,10 @@ const Picture& FrontEnd::presented(pc::Machine& machine, pc::Nanoseconds now) {
     return path_.present(machine.vga(), machine.config().mouse ? &machine.mouse() : nullptr, now);
 }
 
+const Picture& FrontEnd::looked_at(pc::Machine& machine, pc::Nanoseconds now) {
+    return path_.look(machine.vga(), machine.config().mouse ? &machine.mouse() : nullptr, now);
+}
+
 void FrontEnd::take_snapshots(pc::Machine& machine, pc::Nanoseconds now) {
     for (std::size_t i = 0; i < options_.snaps.size(); ++i) {
         if (snap_taken_[i] || options_.snaps[i].time > now) {
@@ -143,7 +149,7 @@ void FrontEnd::take_snapshots(pc::Machine& machine, pc::Nanoseconds now) {
             (std::filesystem::path(options_.out_dir) / ("snap-" + options_.snaps[i].text + ".png"))
                 .string();
         std::string error;
-        const Picture& screen = presented(machine, now);
+        const Picture& screen = looked_at(machine, now);
         bool written = false;
         if (options_.snap_width > 0) {
             Picture scaled;
@@ -322,7 +328,7 @@ void FrontEnd::show_progress(pc::Nanoseconds now, bool last) {
 void FrontEnd::save_screenshot(pc::Machine& machine, pc::Nanoseconds now) {
     const PictureBox box = window_->shown_box();
     Picture scaled;
-    stretch_picture(presented(machine, now), box.width > 0 ? box.width : 640,
+    stretch_picture(looked_at(machine, now), box.width > 0 ? box.width : 640,
                     box.height > 0 ? box.height : 480, scaled);
     const std::string path = screenshot_path(options_.out_dir, std::time(nullptr));
     std::string error;
@@ -481,6 +487,7 @@ int FrontEnd::program_exit(pc::Machine& machine, int code) {
     if (video_.is_open()) {
         finish_video();
     }
+    flash_.report(options_.flash_report);
     if (machine.vga().mode() == pc::Vga::Mode::text) {
         dump_screen(machine);
         const std::string text =

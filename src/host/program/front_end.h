@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "host/display/scanout.h"
+#include "host/picture/flash_safety.h"
 #include "host/picture/picture_path.h"
 #include "host/program/host_options.h"
 #include "host/recording/first_sample_tap.h"
@@ -101,11 +102,14 @@ class FrontEnd : public pc::HostHooks {
     // Shows what a key of the window's own did on the title for a few seconds.
     void show_notice(const std::string& notice);
     void show_progress(pc::Nanoseconds now, bool last);
-    // The picture presented at `now`, from the path.
+    // The picture presented at `now`, from the path: a video frame.
     const Picture& presented(pc::Machine& machine, pc::Nanoseconds now);
+    // What the path would present at `now`, for a snapshot or a screenshot.
+    const Picture& looked_at(pc::Machine& machine, pc::Nanoseconds now);
 
     HostOptions options_;
     PicturePath path_;
+    FlashSafety flash_;
     std::unique_ptr<Window> window_;
     std::size_t next_key_ = 0;
     std::size_t next_mouse_ = 0;

@@ -127,6 +127,7 @@ bool parse_host_options(const std::vector<std::string>& args, HostOptions& optio
             {"from-first-picture", &options.from_first_picture, true},
             {"no-panel", &options.panel, false},
             {"each-track", &options.each_track, true},
+            {"flash-guard", &options.flash_guard, true},
         };
         bool known = false;
         for (const Flag& flag : flags) {
@@ -145,7 +146,7 @@ bool parse_host_options(const std::vector<std::string>& args, HostOptions& optio
         constexpr const char* kValued[] = {
             "keys",  "quit-after",  "snap",      "out",       "screens",  "record", "fps",
             "scale", "epoch",       "cpu",       "vga-speed", "card",     "sb",     "line",
-            "mic",   "record-size", "snap-size", "quality",   "loudness", "track"};
+            "mic",   "record-size", "snap-size", "quality",   "loudness", "track",  "flash-report"};
         bool valued = name == "mouse" || name == "cd";
         for (const char* known_name : kValued) {
             valued = valued || name == known_name;
@@ -203,6 +204,8 @@ bool parse_host_options(const std::vector<std::string>& args, HostOptions& optio
             }
         } else if (name == "out") {
             options.out_dir = value;
+        } else if (name == "flash-report") {
+            options.flash_report = value;
         } else if (name == "screens") {
             options.screens_dir = value;
         } else if (name == "record") {
@@ -383,6 +386,10 @@ std::string help_text(const std::string& program) {
            "  --quality=small|good|high   picture quality of .mp4/.mkv/.webm (default good)\n"
            "  --from-first-picture  the video begins at the first picture (not the start-up\n"
            "                        screen), and a song file or the disc starts there\n"
+           "  --flash-guard         keep the picture shown and recorded under the flash\n"
+           "                        limit for photosensitive viewers (see the manual)\n"
+           "  --flash-report=FILE   write the flashes of each second as JSON (renders\n"
+           "                        always end with a line saying whether they pass)\n"
            "  --scale=N             window size N x 640x480 (default: a multiple of\n"
            "                        320x240 about 3/4 of the screen's height)\n"
            "  --fullscreen          start full screen (Alt+Enter toggles)\n"

@@ -43,7 +43,9 @@ struct HostOptions {
     int fps = 30;
     bool from_first_picture = false;  // the video begins at the first picture, the song too
     VideoQuality quality = VideoQuality::good;
-    int scale = 0;  // 0: chosen from the desktop size
+    bool flash_guard = false;  // the presented picture is kept under the flash limit
+    std::string flash_report;  // empty: no per-second flash figures written
+    int scale = 0;             // 0: chosen from the desktop size
     bool fullscreen = false;
     std::int64_t epoch = -1;  // -1: host clock
     pc::CpuClass cpu = pc::CpuClass::i486;
