@@ -38,7 +38,8 @@ void BM_RecordOneSecond(benchmark::State& state, const char* extension) {
         host::SoundTrack track(48000);
         host::VideoEncoder encoder;
         std::string error;
-        if (!encoder.open(path, width, height, kFps, host::VideoQuality::good, &track, error)) {
+        if (!encoder.open(path, width, height, kFps, host::VideoQuality::good, &track,
+                          host::VideoExtras{}, error)) {
             state.SkipWithError(error.c_str());
             break;
         }

@@ -7,8 +7,10 @@
 # of video, and the 64 KB memcpy of the benchmarks measured in the same run as a yardstick.
 # The figures move with the machine's load: compare rows of one run.
 # Usage: render_speed.sh [MORVANE_BINARY...]   (default: build/morvane)
-# Environment: MUSIC_SECONDS (180), CLI_SECONDS (30), SIZES ("640x480 1280x960"),
+# Environment: MUSIC_SECONDS (180), CLI_SECONDS (30), SIZES ("640x480 1280x960"; WxH or
+#   1080p, vertical, square: frames with the song's panel), FPS (30),
 #   CONTAINERS ("mp4 mkv webm"), BENCH (build/morvane_bench, for the yardstick).
+# For example the sizes video sites take: SIZES="1080p vertical" FPS=60 CONTAINERS=mp4
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 binaries=()
@@ -17,6 +19,7 @@ seconds=${MUSIC_SECONDS:-180}
 cli_seconds=${CLI_SECONDS:-30}
 sizes=${SIZES:-640x480 1280x960}
 containers=${CONTAINERS:-mp4 mkv webm}
+fps=${FPS:-30}
 bench=${BENCH:-$here/../build/morvane_bench}
 
 work=$(mktemp -d)
@@ -41,13 +44,13 @@ if [ -x "$bench" ]; then
 fi
 
 echo "processor: $(awk -F': ' '/model name/ { print $2; exit }' /proc/cpuinfo), $(nproc) cores, load $(cut -d' ' -f1 /proc/loadavg)"
-echo "a ${seconds} s song; ffmpeg command line on the first ${cli_seconds} s of the same frames"
+echo "a ${seconds} s song at $fps fps; ffmpeg command line on the first ${cli_seconds} s of the same frames"
 [ -n "$memcpy_ns" ] && echo "yardstick: 64 KB memcpy = $memcpy_ns ns (CPU)"
 printf '%-14s %-10s %-5s %7s %7s %7s %8s %8s %10s %12s\n' binary size video wall cpu \
     "x real" MB encoder "CPU/s" "CLI CPU/s"
 for binary in "${binaries[@]}"; do
     name=$(basename "$(dirname "$binary")")/$(basename "$binary")
-    render=(-L --headless --epoch=5 --line=file:"$work/music.wav")
+    render=(-L --headless --epoch=5 --fps="$fps" --line=file:"$work/music.wav")
     # (--quit-after: a binary from before renders ended with their song would run for ever)
     read -r _ bare_cpu < <(cd "$work" && measure "$binary" "${render[@]}" \
         --quit-after="$((seconds + 3))")
@@ -62,7 +65,13 @@ for binary in "${binaries[@]}"; do
             bytes=$(stat -c %s "$work/out.$container")
             length=$(ffprobe -v error -show_entries format=duration -of csv=p=0 "$work/out.$container")
             # The encoder's settings at the default quality (src/host/recording/ffmpeg_encoder.cpp).
-            cap=$((${size%x*} * ${size#*x} * 5))
+            case $size in
+            1080p) dimensions=1920x1080 ;;
+            vertical) dimensions=1080x1920 ;;
+            square) dimensions=1080x1080 ;;
+            *) dimensions=$size ;;
+            esac
+            cap=$((${dimensions%x*} * ${dimensions#*x} * 5))
             case $container in
             webm) settings=(-c:v libvpx-vp9 -deadline realtime -cpu-used 8 -crf 33 -b:v "$cap" -row-mt 1 -tile-columns 1) ;;
             # (the program's ceiling on H.264 is its own, from the packets: not on the command line)

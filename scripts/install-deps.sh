@@ -5,7 +5,8 @@
 set -euo pipefail
 
 runtime=(build-essential cmake pkg-config python3 libsdl2-dev libsndfile1-dev libopenmpt-dev libspeexdsp-dev libsoxr-dev libpng-dev
-         libavformat-dev libavcodec-dev libswresample-dev libavutil-dev)
+         libavformat-dev libavcodec-dev libswresample-dev libavutil-dev
+         libtag1-dev libturbojpeg0-dev libebur128-dev)
 testing=(libgtest-dev libbenchmark-dev clang libclang-rt-14-dev llvm fonts-terminus
          xvfb xauth x11-apps imagemagick xdotool pulseaudio pulseaudio-utils sox
          ffmpeg desktop-file-utils man-db appstream)

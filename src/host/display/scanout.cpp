@@ -8,8 +8,8 @@
 #include <emmintrin.h>
 #endif
 
-#include "data/font_8x14.h"
 #include "host/display/pixel_rows.h"
+#include "host/display/text_cells.h"
 #include "pc/input/mouse.h"
 #include "pc/video/vga.h"
 
@@ -20,10 +20,6 @@ constexpr pc::Nanoseconds kRetraceFrame = pc::kSecond / 70;
 
 // The attribute controller's palette after a mode 3 set: text colour i shows DAC entry
 // kTextColourDac[i] (the BIOS loads the 64 EGA colours into DAC 0..63).
-
-struct Rgb {
-    std::uint8_t r, g, b;
-};
 
 constexpr std::uint8_t kTextColourDac[16] = {0,  1,  2,  3,  4,  5,  20, 7,
                                              56, 57, 58, 59, 60, 61, 62, 63};
@@ -37,38 +33,7 @@ Rgb dac_colour(const pc::Vga& vga, std::uint8_t index) {
     return {scale(entry[0]), scale(entry[1]), scale(entry[2])};
 }
 
-// Where pixels go: 24-bit RGB bytes of a Picture, or 32-bit pixels of a host surface.
-class RgbTarget {
-  public:
-    using Colour = Rgb;
-    using Unit = std::uint8_t;
-    explicit RgbTarget(Picture& picture) : picture_(picture) {}
-    void resize(int width, int height) {
-        picture_.width = width;
-        picture_.height = height;
-        picture_.rgb.resize(static_cast<std::size_t>(width) * height * 3);
-    }
-    Colour colour(Rgb rgb) const { return rgb; }
-    Unit* at(int x, int y) {
-        return &picture_.rgb[(static_cast<std::size_t>(y) * picture_.width + x) * 3];
-    }
-    static void put(Unit*& pixel, const Colour& c) {
-        *pixel++ = c.r;
-        *pixel++ = c.g;
-        *pixel++ = c.b;
-    }
-    void prepare(const Colour*) {}
-    void put_row(Unit*& pixel, const std::uint8_t* indices, std::uint32_t count,
-                 const Colour* colours) {
-        for (std::uint32_t x = 0; x < count; ++x) {
-            put(pixel, colours[indices[x]]);
-        }
-    }
-
-  private:
-    Picture& picture_;
-};
-
+// Where pixels go: 32-bit pixels of a host surface (RgbTarget: the bytes of a Picture).
 class PixelTarget {
   public:
     using Colour = std::uint32_t;
@@ -177,7 +142,7 @@ class StretchedTarget : public PixelTarget {
     std::vector<std::uint32_t> converted_;  // a part of a row at the mode's width
 };
 
-constexpr int kTextColumns = 80, kTextRows = 25, kCellWidth = 8, kCellHeight = 14;
+constexpr int kTextColumns = 80, kTextRows = 25;
 
 template <typename Target>
 void render_text(const pc::Vga& vga, const pc::Mouse* mouse, pc::Nanoseconds now, Target& out) {
@@ -187,36 +152,17 @@ void render_text(const pc::Vga& vga, const pc::Mouse* mouse, pc::Nanoseconds now
         colours[i] = out.colour(dac_colour(vga, kTextColourDac[i]));
     }
     const BlinkPhase phase = blink_phase(now);
-    const std::uint8_t* cells = vga.video_memory();  // text cells start at 0
-    int mouse_cell = -1;
+    CellMarks marks;
+    marks.cursor_on = phase.cursor_on;
+    marks.characters_on = phase.characters_on;
     if (mouse != nullptr && mouse->pointer_visible()) {
-        mouse_cell = (mouse->y() / 8) * kTextColumns + mouse->x() / 8;
+        marks.mouse_cell = (mouse->y() / 8) * kTextColumns + mouse->x() / 8;
     }
-    const int cursor_cell = vga.cursor_row() < kTextRows && vga.cursor_column() < kTextColumns
-                                ? vga.cursor_row() * kTextColumns + vga.cursor_column()
-                                : -1;
-    for (int cell = 0; cell < kTextColumns * kTextRows; ++cell) {
-        const std::uint8_t character = cells[2 * cell];
-        std::uint8_t attribute = cells[2 * cell + 1];
-        if (cell == mouse_cell) {
-            attribute ^= 0x77;
-        }
-        const auto foreground = colours[attribute & 0x0F];
-        const auto background = colours[(attribute >> 4) & 0x07];
-        const bool hidden = (attribute & 0x80) != 0 && !phase.characters_on;
-        const int x0 = (cell % kTextColumns) * kCellWidth;
-        const int y0 = (cell / kTextColumns) * kCellHeight;
-        for (int row = 0; row < kCellHeight; ++row) {
-            std::uint8_t bits = hidden ? 0 : font_8x14[character][row];
-            if (cell == cursor_cell && phase.cursor_on && (row == 11 || row == 12)) {
-                bits = 0xFF;
-            }
-            typename Target::Unit* pixel = out.at(x0, y0 + row);
-            for (int bit = 0; bit < kCellWidth; ++bit) {
-                Target::put(pixel, (bits & (0x80 >> bit)) ? foreground : background);
-            }
-        }
+    if (vga.cursor_row() < kTextRows && vga.cursor_column() < kTextColumns) {
+        marks.cursor_cell = vga.cursor_row() * kTextColumns + vga.cursor_column();
     }
+    // Text cells start at 0.
+    draw_text_cells(vga.video_memory(), kTextColumns, kTextRows, colours, marks, out);
 }
 
 template <typename Target>

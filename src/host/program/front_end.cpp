@@ -10,11 +10,14 @@
 #include <SDL.h>
 
 #include "host/display/text_screen.h"
+#include "host/picture/frame_stage.h"
 #include "host/program/pictures_directory.h"
 #include "host/program/printable_text.h"
 #include "host/program/usage_request.h"
 #include "host/program/user_errors.h"
+#include "host/recording/chapter_list.h"
 #include "host/recording/png_writer.h"
+#include "host/songs/now_playing.h"
 #include "host/sound/audio_inputs.h"
 #include "host/window/window.h"
 #include "pc/cd/cd_drive.h"
@@ -79,13 +82,29 @@ bool FrontEnd::start(std::string& error) {
             }
         }
     }
+    if (options_.loudness_given) {
+        video_.bring_to_loudness(options_.loudness);
+    }
+    if (chapters_expected_) {
+        video_.expect_chapters();
+    }
     if (!options_.record.empty() &&
         !video_.open(options_.record, options_.record_width, options_.record_height, options_.fps,
-                     options_.quality, error)) {
+                     options_.quality, VideoExtras{}, error)) {
         error = "--record: " + error;
         return false;
     }
     first_sample_.set_next(video_.sound_tap());
+    // A video that is not 4:3 frames the picture: last on the path, after the guard.
+    if (video_.is_open() && !is_four_by_three(options_.record_width, options_.record_height)) {
+        path_.add_stage(std::make_unique<FrameStage>(
+            options_.record_width, options_.record_height, options_.panel,
+            [this](pc::Nanoseconds time) {
+                return now_playing_ != nullptr
+                           ? now_playing_->moment(time, first_sample_.first_sample_time())
+                           : PanelMoment{};
+            }));
+    }
     progress_.enable(!window_ && video_.is_open() && isatty(STDERR_FILENO) != 0);
     return true;
 }
@@ -183,6 +202,33 @@ void FrontEnd::write_video_frames(pc::Machine& machine, pc::Nanoseconds now) {
     }
 }
 
+void FrontEnd::finish_video() {
+    std::vector<Chapter> chapters;
+    // A disc's video, not one track's (--track), gets a chapter per track.
+    if (now_playing_ != nullptr && now_playing_->has_disc() && options_.track == 0 &&
+        video_start_ != pc::kNever) {
+        chapters = video_chapters(now_playing_->track_starts(), now_playing_->tracks(),
+                                  video_start_, frame_time(video_frame_));
+        video_.set_chapters(chapters);
+    }
+    if (!video_.close()) {
+        report_record_failure();
+        record_failed_ = true;
+        return;
+    }
+    if (const LoudnessTrack* loudness = video_.loudness()) {
+        std::fprintf(stderr,
+                     "morvane: loudness: measured %.1f LUFS, now %.1f LUFS (gain %+.1f dB, true "
+                     "peak %.1f dBTP)\n",
+                     loudness->measured().integrated_lufs, loudness->final().integrated_lufs,
+                     loudness->gain_db(), loudness->final().true_peak_dbtp);
+    }
+    if (!chapters.empty() && video_.is_encoded()) {
+        std::printf("Chapters of %s (for the video's description):\n%s", options_.record.c_str(),
+                    chapter_lines(chapters).c_str());
+    }
+}
+
 // "--record: cannot write FILE: reason", the reason without the file name it starts with.
 void FrontEnd::report_record_failure() const {
     std::string reason = video_.error();
@@ -215,7 +261,9 @@ void FrontEnd::check_disc_end(pc::Nanoseconds now) {
     if (disc_drive_ == nullptr || !disc_ends_run_) {
         return;
     }
-    const pc::Nanoseconds lead_out = disc_drive_->lead_out_time();
+    // A single track (--track) ends where its play ends; the disc at its lead-out.
+    const pc::Nanoseconds lead_out =
+        options_.track > 0 ? disc_drive_->play_end_time() : disc_drive_->lead_out_time();
     if (lead_out != pc::kNever) {
         disc_end_ = lead_out;
     } else if (disc_end_ != pc::kNever && now < disc_end_) {
@@ -255,8 +303,13 @@ pc::Nanoseconds FrontEnd::planned_end(pc::Nanoseconds now) const {
         pc::Nanoseconds disc = disc_end_;
         const pc::AudioDisc* in_drive = disc_drive_->disc();
         if (disc == pc::kNever && in_drive != nullptr && in_drive->track_count() > 0) {
-            // Not started yet: from now on, the whole disc.
-            const std::uint64_t sectors = in_drive->lead_out() - in_drive->track_start(1);
+            // Not started yet: from now on, the whole disc or the track.
+            const int count = in_drive->track_count();
+            const int track = options_.track >= 1 && options_.track <= count ? options_.track : 1;
+            const std::uint32_t end = options_.track == track && track < count
+                                          ? in_drive->track_start(track + 1)
+                                          : in_drive->lead_out();
+            const std::uint64_t sectors = end - in_drive->track_start(track);
             disc =
                 now + static_cast<pc::Nanoseconds>(sectors * pc::kSecond / pc::kCdSectorsPerSecond);
         }
@@ -339,6 +392,9 @@ void FrontEnd::poll(pc::Machine& machine) {
     check_sound_end(now);
     release_disc_audio(now);
     check_disc_end(now);
+    if (now_playing_ != nullptr) {
+        now_playing_->moment(now, first_sample_.first_sample_time());  // notes track starts
+    }
     if (window_) {
         bool close_requested = false;
         keys_pushed_ += static_cast<std::uint64_t>(window_->poll(machine, close_requested));
@@ -441,9 +497,8 @@ int FrontEnd::program_exit(pc::Machine& machine, int code) {
     take_snapshots(machine, now);
     write_video_frames(machine, now);
     show_progress(now, true);
-    if (video_.is_open() && !video_.close()) {
-        report_record_failure();
-        record_failed_ = true;
+    if (video_.is_open()) {
+        finish_video();
     }
     flash_.report(options_.flash_report);
     if (machine.vga().mode() == pc::Vga::Mode::text) {

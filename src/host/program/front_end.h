@@ -28,6 +28,7 @@ class CdDrive;
 namespace host {
 
 class AudioInputs;
+class NowPlaying;
 class Window;
 
 // Set by the SIGINT/SIGTERM/SIGHUP handler: end the run in the orderly way.
@@ -61,6 +62,11 @@ class FrontEnd : public pc::HostHooks {
     pc::SampleTap* sound_tap() { return &first_sample_; }
     // Ends the run `length` after the card started sampling (the length of the song).
     void end_after_sound(pc::Nanoseconds length) { sound_length_ = length; }
+    // What the panel of a framed video shows, and the chapters of a disc's video (not owned;
+    // null: nothing).
+    void show_now_playing(NowPlaying* now_playing) { now_playing_ = now_playing; }
+    // The video will get chapters (a disc's render); call before start().
+    void expect_chapters() { chapters_expected_ = true; }
     // Inputs held silent until the first picture (--from-first-picture).
     void release_at_first_picture(AudioInputs* inputs) { held_inputs_ = inputs; }
     // The drive of a render's disc. Audio it holds back starts once the card listens (or
@@ -80,6 +86,8 @@ class FrontEnd : public pc::HostHooks {
     void take_snapshots(pc::Machine& machine, pc::Nanoseconds now);
     void write_video_frames(pc::Machine& machine, pc::Nanoseconds now);
     void report_record_failure() const;
+    // Gives the video its chapters, closes it, and prints the chapters and the loudness.
+    void finish_video();
     void check_sound_end(pc::Nanoseconds now);
     void check_disc_end(pc::Nanoseconds now);
     void release_disc_audio(pc::Nanoseconds now);
@@ -120,6 +128,8 @@ class FrontEnd : public pc::HostHooks {
     int screen_number_ = 0;
 
     Recording video_;
+    NowPlaying* now_playing_ = nullptr;
+    bool chapters_expected_ = false;
     std::uint64_t video_frame_ = 0;
     pc::Nanoseconds video_end_ = pc::kNever;  // no frames from here on: the run is ending
     pc::Nanoseconds sound_length_ = 0;        // 0: the run does not end with the sound

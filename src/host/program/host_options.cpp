@@ -1,6 +1,7 @@
 #include "host/program/host_options.h"
 
 #include <charconv>
+#include <cstdlib>
 #include <filesystem>
 #include <iterator>
 #include <optional>
@@ -40,6 +41,17 @@ bool parse_snaps(const std::string& text, std::vector<SnapTime>& snaps, std::str
     }
     return true;
 }
+
+// The sizes of videos for where they are posted, by name.
+struct NamedSize {
+    const char* name;
+    int width, height;
+};
+constexpr NamedSize kNamedSizes[] = {
+    {"1080p", 1920, 1080},
+    {"vertical", 1080, 1920},
+    {"square", 1080, 1080},
+};
 
 // "WxH": an even size from 16x16 to 7680x4320.
 bool parse_size(const std::string& text, int& width, int& height) {
@@ -115,6 +127,8 @@ bool parse_host_options(const std::vector<std::string>& args, HostOptions& optio
             {"from-first-picture", &options.from_first_picture, true},
             {"from-desktop", &options.from_desktop, true},
             {"no-playback", &options.playback, false},
+            {"no-panel", &options.panel, false},
+            {"each-track", &options.each_track, true},
             {"flash-guard", &options.flash_guard, true},
         };
         bool known = false;
@@ -132,9 +146,9 @@ bool parse_host_options(const std::vector<std::string>& args, HostOptions& optio
             continue;
         }
         constexpr const char* kValued[] = {
-            "keys",  "quit-after",  "snap",      "out",       "screens",     "record", "fps",
-            "scale", "epoch",       "cpu",       "vga-speed", "card",        "sb",     "line",
-            "mic",   "record-size", "snap-size", "quality",   "flash-report"};
+            "keys",  "quit-after",  "snap",      "out",       "screens",  "record", "fps",
+            "scale", "epoch",       "cpu",       "vga-speed", "card",     "sb",     "line",
+            "mic",   "record-size", "snap-size", "quality",   "loudness", "track",  "flash-report"};
         bool valued = name == "mouse" || name == "cd";
         for (const char* known_name : kValued) {
             valued = valued || name == known_name;
@@ -206,13 +220,38 @@ bool parse_host_options(const std::vector<std::string>& args, HostOptions& optio
             options.record = value;
         } else if (name == "record-size" || name == "snap-size") {
             const bool snap = name == "snap-size";
-            if (!parse_size(value, snap ? options.snap_width : options.record_width,
-                            snap ? options.snap_height : options.record_height)) {
+            bool named = false;
+            for (const NamedSize& size : kNamedSizes) {
+                if (!snap && value == size.name) {
+                    options.record_width = size.width;
+                    options.record_height = size.height;
+                    named = true;
+                }
+            }
+            if (!named && !parse_size(value, snap ? options.snap_width : options.record_width,
+                                      snap ? options.snap_height : options.record_height)) {
                 error = "--" + name + ": \"" + value +
                         "\" is not an even size from 16x16 to 7680x4320 (e.g. " +
-                        (snap ? "640x480" : "1280x960") + ")";
+                        (snap ? "640x480)" : "1280x960), or one of 1080p, vertical, square");
                 return false;
             }
+        } else if (name == "track") {
+            const auto track = parse_integer<int>(value);
+            if (!track || *track < 1 || *track > 99) {
+                error = "--track: \"" + value + "\" is not a track number from 1 to 99";
+                return false;
+            }
+            options.track = *track;
+        } else if (name == "loudness") {
+            char* end = nullptr;
+            const double lufs = std::strtod(value.c_str(), &end);
+            if (end != value.c_str() + value.size() || !(lufs >= -70.0 && lufs <= -5.0)) {
+                error = "--loudness: \"" + value +
+                        "\" is not a loudness in LUFS from -70 to -5 (video sites play at -14)";
+                return false;
+            }
+            options.loudness_given = true;
+            options.loudness = lufs;
         } else if (name == "quality") {
             bool found = false;
             for (std::size_t i = 0; i < std::size(kVideoQualityNames); ++i) {
@@ -282,6 +321,13 @@ bool parse_host_options(const std::vector<std::string>& args, HostOptions& optio
             options.cd = value;
         }
     }
+    if (options.loudness_given &&
+        (options.record.empty() || has_extension(options.record, ".y4m"))) {
+        error =
+            "--loudness applies to the sound of a video: add --record=FILE.mp4 (or .mkv, "
+            ".webm)";
+        return false;
+    }
     // The card model and its resources may come in either order: checked together.
     std::string refused;
     if (!pc::check_sb_resources(options.sound_blaster, refused)) {
@@ -328,7 +374,17 @@ std::string help_text(const std::string& program) {
            "  --record=FILE         record a video on machine time: .mp4 (H.264, AAC),\n"
            "                        .mkv (H.264, Opus), .webm (VP9, Opus) with the sound\n"
            "                        the card sampled, or .y4m (pictures only)\n"
-           "  --record-size=WxH     size of the video (default 640x480; 1280x960, 1920x1440)\n"
+           "  --record-size=WxH     size of the video (default 640x480; 1280x960, 1920x1440);\n"
+           "                        1080p (1920x1080), vertical (1080x1920) or square\n"
+           "                        (1080x1080): a size that is not 4:3 shows the picture\n"
+           "                        at 4:3 beside a panel: title, artist, cover and time\n"
+           "  --no-panel            leave the panel of such a frame black\n"
+           "  --track=N             render track N of the disc alone: it starts the disc\n"
+           "                        and its end ends the run\n"
+           "  --each-track          with a disc: one video per track, named NN Title.EXT\n"
+           "                        beside the --record file, one after another\n"
+           "  --loudness=LUFS       bring the video's sound to that loudness (EBU R128;\n"
+           "                        -14 for video sites) under -1 dBTP true peak\n"
            "  --fps=N               frame rate of the video (default 30)\n"
            "  --quality=small|good|high   picture quality of .mp4/.mkv/.webm (default good)\n"
            "  --from-first-picture  the video begins at the first picture (not the start-up\n"

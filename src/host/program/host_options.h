@@ -35,6 +35,11 @@ struct HostOptions {
     std::string record;       // empty: no video
     int record_width = 640;   // --record-size
     int record_height = 480;
+    bool panel = true;        // a frame that is not 4:3 shows the song's panel (--no-panel)
+    bool each_track = false;  // a file of its own for every track of the disc
+    int track = 0;            // --track: the render plays this track of the disc alone
+    bool loudness_given = false;
+    double loudness = -14.0;  // --loudness: the sound track's integrated loudness (LUFS)
     int fps = 30;
     bool from_first_picture = false;  // the video begins at the first picture, the song too
     VideoQuality quality = VideoQuality::good;

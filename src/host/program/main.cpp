@@ -20,8 +20,11 @@
 #include "host/program/printable_text.h"
 #include "host/program/settings_directory.h"
 #include "host/program/start_input.h"
+#include "host/program/track_renders.h"
 #include "host/program/usage_request.h"
 #include "host/program/user_errors.h"
+#include "host/songs/now_playing.h"
+#include "host/songs/song_tags.h"
 #include "host/sound/audio_inputs.h"
 #include "host/sound/auto_level.h"
 #include "host/sound/quiet_watch.h"
@@ -55,7 +58,8 @@ void install_quit_signals() {
 
 // Everything after Morvane's options names the disc, unless --cd did.
 bool open_disc(const host::HostOptions& options, const std::vector<std::string>& rest,
-               std::unique_ptr<host::FileDisc>& disc, std::string& error) {
+               std::unique_ptr<host::FileDisc>& disc, std::vector<host::DiscFile>& sources,
+               std::string& error) {
     const std::size_t first = host::first_file_argument(rest);
     const std::vector<std::string> files(rest.begin() + static_cast<std::ptrdiff_t>(first),
                                          rest.end());
@@ -66,7 +70,6 @@ bool open_disc(const host::HostOptions& options, const std::vector<std::string>&
         }
         return true;
     }
-    std::vector<host::DiscFile> sources;
     if (!host::disc_files(options.cd, files, sources, error)) {
         return false;
     }
@@ -91,6 +94,16 @@ void say_refused_file(const std::string& path, std::uint32_t mode) {
         say(shown + ": " + (kind != nullptr ? kind : "a special file") +
             ", not a regular file; not opened");
     }
+}
+
+// The song file a render plays: the line input's, else the microphone's; empty: none.
+std::string song_file(const host::HostOptions& options) {
+    for (const std::string& spec : {options.line, options.mic}) {
+        if (spec.rfind("file:", 0) == 0) {
+            return spec.substr(5);
+        }
+    }
+    return {};
 }
 
 std::unique_ptr<host::SpeakerOutput> speakers;
@@ -151,11 +164,29 @@ int main(int argc, char** argv) {
 
     // The CD drive's disc, checked before anything starts.
     std::unique_ptr<host::FileDisc> disc;
-    if (!open_disc(options, rest, disc, error)) {
+    std::vector<host::DiscFile> disc_sources;
+    if (!open_disc(options, rest, disc, disc_sources, error)) {
         say(error);
         return 2;
     }
 
+    if (options.each_track) {
+        if (options.record.empty() || disc == nullptr || options.track > 0) {
+            std::fprintf(stderr,
+                         "morvane: --each-track needs --record=FILE and a disc (audio "
+                         "files or --cd), and no --track\n");
+            return 2;
+        }
+        install_quit_signals();
+        return host::render_each_track("/proc/self/exe", args, options.record,
+                                       host::read_disc_details(disc_sources, *disc));
+    }
+    if (options.track > 0 && (disc == nullptr || options.track > disc->track_count())) {
+        std::fprintf(stderr, "morvane: --track=%d: %s\n", options.track,
+                     disc == nullptr ? "there is no disc (audio files or --cd)"
+                                     : "the disc has no such track");
+        return 2;
+    }
     if (!options.headless && host::asks_for_usage_lines(rest)) {
         // Morvane stops at its usage lines before it uses a window or an input: none opens.
         options.headless = true;
@@ -202,6 +233,9 @@ int main(int argc, char** argv) {
     machine.dos().set_refused_file_notice(say_refused_file);
 
     host::FrontEnd front_end(options, std::move(window));
+    if (disc != nullptr && options.track == 0) {
+        front_end.expect_chapters();
+    }
     if (!front_end.start(error)) {
         say(error);
         return 2;
@@ -237,12 +271,15 @@ int main(int argc, char** argv) {
         }
     }
     host::CdAudioPath cd_audio(machine.analogue_inputs(), speakers.get());
+    pc::CdDrive* cd_drive = nullptr;
     cd_audio_path = &cd_audio;
     if (options.cdrom) {
         pc::CdDrive& drive = pc::attach_cd_drive(machine);
+        cd_drive = &drive;
         drive.set_sink(&cd_audio);
         drive.insert(disc.get());
         drive.set_autoplay(options.autoplay && disc != nullptr);
+        drive.set_autoplay_track(options.track);
         // A render of an album starts the disc (by itself or at -c N) once the card
         // listens (or at the first picture), and a headless one that plays by itself ends
         // when the disc has played out.
@@ -259,6 +296,18 @@ int main(int argc, char** argv) {
     }
     if (std::getenv("MORVANE_CD_DELAY") != nullptr) {
         std::atexit(report_cd_delay);
+    }
+    // What the panel of a framed video says, the chapters and the track files.
+    host::NowPlaying now_playing;
+    if (!options.record.empty()) {
+        if (cd_drive != nullptr && disc != nullptr) {
+            now_playing.set_disc(cd_drive, host::read_disc_details(disc_sources, *disc));
+        } else if (const std::string song = song_file(options); !song.empty()) {
+            host::SongDetails details = host::read_song_details(song);
+            details.length = audio_inputs.song_length();
+            now_playing.set_song(std::move(details));
+        }
+        front_end.show_now_playing(&now_playing);
     }
     pc::attach_sound_card(machine, options.card_family, options.sound_blaster);
     install_quit_signals();

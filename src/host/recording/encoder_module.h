@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "host/display/scanout.h"
 
@@ -71,13 +72,31 @@ class SoundFeed {
     virtual void flush() = 0;
 };
 
+// A chapter of a video: where it starts and its title (UTF-8).
+struct Chapter {
+    std::int64_t start_ms = 0;
+    std::string title;
+    bool operator==(const Chapter&) const = default;
+};
+
+// How a video is written besides its pictures and sound.
+struct VideoExtras {
+    // The sound is encoded when the video closes, from a feed that has all of it then (its
+    // loudness is measured over the whole): the pictures go to a file of their own beside
+    // the video (PATH.pictures), muxed with the sound at the end.
+    bool sound_at_close = false;
+};
+
 // One encoded video file; see VideoEncoder.
 class EncoderBackend {
   public:
     virtual ~EncoderBackend() = default;
     virtual bool open(const std::string& path, int width, int height, int fps, VideoQuality quality,
-                      SoundFeed* sound, std::string& error) = 0;
+                      SoundFeed* sound, const VideoExtras& extras, std::string& error) = 0;
     virtual bool write_frame(const Picture& picture) = 0;
+    // The chapters, rising, the first at 0 (call before close; later calls replace them).
+    // An MP4 file takes them only with the sound at close (it writes them at its start).
+    virtual void set_chapters(const std::vector<Chapter>& chapters) = 0;
     virtual std::uint64_t frames_written() const = 0;
     virtual bool close() = 0;
     virtual const std::string& error() const = 0;
@@ -87,7 +106,7 @@ class EncoderBackend {
 // caller) or null when the module was built for another interface version.
 inline constexpr const char* kEncoderModuleFile = "morvane-video.so";
 inline constexpr const char* kEncoderModuleEntry = "morvane_create_encoder";
-inline constexpr int kEncoderInterfaceVersion = 2;
+inline constexpr int kEncoderInterfaceVersion = 3;
 using CreateEncoder = EncoderBackend* (*)(int interface_version);
 
 }  // namespace host

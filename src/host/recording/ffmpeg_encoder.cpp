@@ -10,11 +10,15 @@ extern "C" {
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <new>
 #include <thread>
 #include <variant>
 #include <vector>
 
+#include "host/recording/ffmpeg_chapters.h"
+#include "host/recording/ffmpeg_sound_mux.h"
+#include "host/recording/ffmpeg_support.h"
 #include "host/recording/file_size_limit.h"
 #include "host/recording/job_queue.h"
 #include "host/recording/yuv_converter.h"
@@ -39,25 +43,6 @@ constexpr std::uint64_t kSoundLagFrames = kSoundRate / 4;
 constexpr std::uint64_t kIndexRoom = 64 * 1024;
 constexpr std::uint64_t kIndexBytesPerPacket = 32;
 constexpr std::uint64_t kFramingBytesPerPacket = 16;
-
-std::string av_error_text(int code) {
-    char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(code, text, sizeof text);
-    return text;
-}
-
-struct CodecContextDeleter {
-    void operator()(AVCodecContext* context) const { avcodec_free_context(&context); }
-};
-struct FrameDeleter {
-    void operator()(AVFrame* frame) const { av_frame_free(&frame); }
-};
-struct PacketDeleter {
-    void operator()(AVPacket* packet) const { av_packet_free(&packet); }
-};
-using CodecContextPtr = std::unique_ptr<AVCodecContext, CodecContextDeleter>;
-using FramePtr = std::unique_ptr<AVFrame, FrameDeleter>;
-using PacketPtr = std::unique_ptr<AVPacket, PacketDeleter>;
 
 // Encoder settings for this picture: large areas of one colour and hard edges, blocks of
 // pixels after a nearest-neighbour upscale.
@@ -100,10 +85,17 @@ struct SoundJob {
 struct EndJob {};
 using Job = std::variant<PictureJob, SoundJob, EndJob>;
 
+std::string pictures_path(const std::string& video_path) {
+    return video_path + ".pictures";
+}
+
 }  // namespace
 
 struct FfmpegEncoder::State {
-    std::string path;
+    std::string path;        // the file being written: the video, or its pictures
+    std::string video_path;  // the video
+    const Container* container = nullptr;
+    bool sound_at_close = false;
     AVFormatContext* format = nullptr;
     bool header_written = false;
     CodecContextPtr video;
@@ -217,25 +209,9 @@ struct FfmpegEncoder::State {
     void encode_sound(const SoundJob& job) {
         AVCodecContext* codec = audio.get();
         AVFrame* frame = sound.get();
-        av_frame_unref(frame);
-        frame->format = codec->sample_fmt;
-        frame->sample_rate = codec->sample_rate;
-        frame->nb_samples = job.samples;
-        av_channel_layout_copy(&frame->ch_layout, &codec->ch_layout);
-        if (av_frame_get_buffer(frame, 0) < 0) {
+        if (fill_sound_frame(codec, frame, job.interleaved.data(), job.samples) < 0) {
             fail("out of memory");
             return;
-        }
-        if (codec->sample_fmt == AV_SAMPLE_FMT_FLTP) {
-            auto* left = reinterpret_cast<float*>(frame->data[0]);
-            auto* right = reinterpret_cast<float*>(frame->data[1]);
-            for (int i = 0; i < job.samples; ++i) {
-                left[i] = job.interleaved[2 * static_cast<std::size_t>(i)];
-                right[i] = job.interleaved[2 * static_cast<std::size_t>(i) + 1];
-            }
-        } else {
-            std::copy(job.interleaved.begin(), job.interleaved.end(),
-                      reinterpret_cast<float*>(frame->data[0]));
         }
         frame->pts = job.pts;
         const int result = encode(codec, audio_stream, frame);
@@ -302,18 +278,23 @@ FfmpegEncoder::~FfmpegEncoder() {
     close();
 }
 
-bool FfmpegEncoder::open(const std::string& path, int width, int height, int fps,
-                         VideoQuality quality, SoundFeed* sound, std::string& error) {
+bool FfmpegEncoder::open(const std::string& video_path, int width, int height, int fps,
+                         VideoQuality quality, SoundFeed* sound, const VideoExtras& extras,
+                         std::string& error) {
     close();
     av_log_set_level(AV_LOG_ERROR);  // the libraries' own chatter stays off the terminal
-    const Container* container = container_for(path);
+    const Container* container = container_for(video_path);
     if (container == nullptr || width <= 0 || height <= 0 || width % 2 != 0 || height % 2 != 0 ||
         fps <= 0) {
         error = "bad video format";
         return false;
     }
     auto state = std::make_unique<State>();
+    state->sound_at_close = extras.sound_at_close && sound != nullptr;
+    const std::string path = state->sound_at_close ? pictures_path(video_path) : video_path;
     state->path = path;
+    state->video_path = video_path;
+    state->container = container;
     state->fps = fps;
     state->track = sound;
     state->packet.reset(av_packet_alloc());
@@ -431,13 +412,15 @@ bool FfmpegEncoder::open(const std::string& path, int width, int height, int fps
                     " encoder: " + av_error_text(result);
             return false;
         }
-        state->audio_stream = avformat_new_stream(format, nullptr);
-        if (state->audio_stream == nullptr) {
-            error = "out of memory";
-            return false;
+        if (!state->sound_at_close) {
+            state->audio_stream = avformat_new_stream(format, nullptr);
+            if (state->audio_stream == nullptr) {
+                error = "out of memory";
+                return false;
+            }
+            state->audio_stream->time_base = audio->time_base;
+            avcodec_parameters_from_context(state->audio_stream->codecpar, audio);
         }
-        state->audio_stream->time_base = audio->time_base;
-        avcodec_parameters_from_context(state->audio_stream->codecpar, audio);
         state->sound.reset(av_frame_alloc());
         if (state->sound == nullptr) {
             error = "out of memory";
@@ -492,12 +475,13 @@ bool FfmpegEncoder::write_frame(const Picture& picture) {
     state.jobs.push(PictureJob{picture, static_cast<std::int64_t>(frames_)});
     ++frames_;
     const std::uint64_t shown = frames_ * kSoundRate / static_cast<std::uint64_t>(state.fps);
-    return shown <= kSoundLagFrames || encode_sound_until(shown - kSoundLagFrames, false);
+    return state.sound_at_close || shown <= kSoundLagFrames ||
+           encode_sound_until(shown - kSoundLagFrames, false);
 }
 
 bool FfmpegEncoder::encode_sound_until(std::uint64_t track_frame, bool final) {
     State& state = *state_;
-    if (state.audio == nullptr) {
+    if (state.audio == nullptr || state.sound_at_close) {
         return true;
     }
     AVCodecContext* audio = state.audio.get();
@@ -540,7 +524,7 @@ bool FfmpegEncoder::close() {
         ok = false;
     }
     for (AVCodecContext* codec : {state.video.get(), state.audio.get()}) {
-        if (codec != nullptr && ok) {
+        if (codec != nullptr && ok && !(codec == state.audio.get() && state.sound_at_close)) {
             AVStream* stream = codec == state.video.get() ? state.video_stream : state.audio_stream;
             const int result = state.encode(codec, stream, nullptr);
             if (result < 0) {
@@ -548,6 +532,12 @@ bool FfmpegEncoder::close() {
                 ok = false;
             }
         }
+    }
+    const std::int64_t end_ms =
+        static_cast<std::int64_t>(frames_ * 1000 / static_cast<std::uint64_t>(state.fps));
+    if (ok && !state.sound_at_close && !set_format_chapters(state.format, chapters_, end_ms, -1)) {
+        error_ = "out of memory";
+        ok = false;
     }
     if (state.header_written) {
         const int result = av_write_trailer(state.format);
@@ -564,6 +554,15 @@ bool FfmpegEncoder::close() {
             error_ = state.path + ": " + av_error_text(result);
             ok = false;
         }
+    }
+    if (state.sound_at_close) {
+        if (ok) {
+            SoundMux mux{state.audio.get(), state.track,
+                         frames_ * kSoundRate / static_cast<std::uint64_t>(state.fps)};
+            ok = mux_with_sound(state.path, state.video_path, *state.container, mux, chapters_,
+                                end_ms, error_);
+        }
+        std::remove(state.path.c_str());
     }
     state_.reset();
     return ok;

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "host/recording/encoder_module.h"
 
@@ -21,8 +22,9 @@ class FfmpegEncoder : public EncoderBackend {
     FfmpegEncoder& operator=(const FfmpegEncoder&) = delete;
 
     bool open(const std::string& path, int width, int height, int fps, VideoQuality quality,
-              SoundFeed* sound, std::string& error) override;
+              SoundFeed* sound, const VideoExtras& extras, std::string& error) override;
     bool write_frame(const Picture& picture) override;
+    void set_chapters(const std::vector<Chapter>& chapters) override { chapters_ = chapters; }
     std::uint64_t frames_written() const override { return frames_; }
     bool close() override;
     const std::string& error() const override { return error_; }
@@ -33,6 +35,7 @@ class FfmpegEncoder : public EncoderBackend {
 
     std::unique_ptr<State> state_;
     std::uint64_t frames_ = 0;
+    std::vector<Chapter> chapters_;
     std::string error_;
 };
 

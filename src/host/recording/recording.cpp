@@ -7,6 +7,9 @@ namespace host {
 namespace {
 
 constexpr std::uint32_t kTrackRate = 48000;
+// The sound is kept this far behind the pictures: the card may still deliver what lies just
+// before the newest one.
+constexpr std::uint64_t kSoundLagFrames = kTrackRate / 4;
 
 }  // namespace
 
@@ -15,7 +18,7 @@ bool is_recordable_path(const std::string& path) {
 }
 
 bool Recording::open(const std::string& path, int width, int height, int fps, VideoQuality quality,
-                     std::string& error) {
+                     const VideoExtras& extras, std::string& error) {
     close();
     encoded_ = !has_extension(path, ".y4m");
     if (!encoded_) {
@@ -26,7 +29,22 @@ bool Recording::open(const std::string& path, int width, int height, int fps, Vi
         return false;
     }
     track_ = std::make_unique<SoundTrack>(kTrackRate);
-    return encoder_.open(path, width, height, fps, quality, track_.get(), error);
+    fps_ = fps;
+    loudness_.reset();
+    loudness_error_.clear();
+    SoundFeed* feed = track_.get();
+    VideoExtras with_sound = extras;
+    // The sound waits for the end when its loudness is measured over the whole, and when an
+    // MP4 gets chapters, which it writes at its start.
+    if (loudness_target_ || (chapters_expected_ && has_extension(path, ".mp4"))) {
+        loudness_ = std::make_unique<LoudnessTrack>(*track_, loudness_target_);
+        if (!loudness_->open(error)) {
+            return false;
+        }
+        feed = loudness_.get();
+        with_sound.sound_at_close = true;
+    }
+    return encoder_.open(path, width, height, fps, quality, feed, with_sound, error);
 }
 
 void Recording::start_at(pc::Nanoseconds time) {
@@ -45,7 +63,19 @@ void Recording::start_at(pc::Nanoseconds time) {
 }
 
 bool Recording::write_frame(const Picture& picture) {
-    return encoded_ ? encoder_.write_frame(picture) : y4m_.write_frame(picture);
+    if (!encoded_) {
+        return y4m_.write_frame(picture);
+    }
+    if (!encoder_.write_frame(picture)) {
+        return false;
+    }
+    const std::uint64_t shown =
+        encoder_.frames_written() * kTrackRate / static_cast<std::uint64_t>(fps_);
+    if (loudness_ && shown > kSoundLagFrames && !loudness_->absorb(shown - kSoundLagFrames)) {
+        loudness_error_ = "cannot keep the sound to measure its loudness (temporary file)";
+        return false;
+    }
+    return true;
 }
 
 std::uint64_t Recording::frames_written() const {
@@ -53,9 +83,18 @@ std::uint64_t Recording::frames_written() const {
 }
 
 bool Recording::close() {
+    if (loudness_ && encoder_.is_open() && loudness_error_.empty()) {
+        track_->flush();
+        const std::uint64_t frames =
+            encoder_.frames_written() * kTrackRate / static_cast<std::uint64_t>(fps_);
+        std::string why;
+        if (!loudness_->absorb(frames) || !loudness_->finish(why)) {
+            loudness_error_ = why.empty() ? "cannot keep the sound to measure its loudness" : why;
+        }
+    }
     const bool y4m_ok = y4m_.close();
     const bool encoder_ok = encoder_.close();
-    return y4m_ok && encoder_ok;
+    return y4m_ok && encoder_ok && loudness_error_.empty();
 }
 
 }  // namespace host

@@ -70,7 +70,8 @@ VideoEncoder::~VideoEncoder() {
 }
 
 bool VideoEncoder::open(const std::string& path, int width, int height, int fps,
-                        VideoQuality quality, SoundFeed* sound, std::string& error) {
+                        VideoQuality quality, SoundFeed* sound, const VideoExtras& extras,
+                        std::string& error) {
     close();
     if (backend_ == nullptr) {
         const CreateEncoder create = load_module(error);
@@ -83,12 +84,18 @@ bool VideoEncoder::open(const std::string& path, int width, int height, int fps,
             return false;
         }
     }
-    open_ = backend_->open(path, width, height, fps, quality, sound, error);
+    open_ = backend_->open(path, width, height, fps, quality, sound, extras, error);
     return open_;
 }
 
 bool VideoEncoder::write_frame(const Picture& picture) {
     return open_ && backend_->write_frame(picture);
+}
+
+void VideoEncoder::set_chapters(const std::vector<Chapter>& chapters) {
+    if (open_) {
+        backend_->set_chapters(chapters);
+    }
 }
 
 std::uint64_t VideoEncoder::frames_written() const {

@@ -26,12 +26,14 @@ class VideoEncoder {
     // `sound` (not owned, may be null for a silent video) must outlive the encoder. Fails
     // with a message naming the module when it cannot be loaded.
     bool open(const std::string& path, int width, int height, int fps, VideoQuality quality,
-              SoundFeed* sound, std::string& error);
+              SoundFeed* sound, const VideoExtras& extras, std::string& error);
     bool is_open() const { return open_; }
     // Encodes one frame (stretched to the video size), then the sound that lies well
     // before it.
     bool write_frame(const Picture& picture);
     std::uint64_t frames_written() const;
+    // See EncoderBackend::set_chapters.
+    void set_chapters(const std::vector<Chapter>& chapters);
     // Encodes the rest of the sound up to the end of the last frame and finishes the file.
     bool close();
     // The reason of the last failure.

@@ -62,9 +62,14 @@ void CdDrive::table_of_contents_read() {
         return;
     autoplayed_ = true;
     catch_up();
-    if (audio_ == Audio::idle && disc_->track_count() > 0) {
-        const std::uint32_t first = disc_->track_start(1);
-        play(first, disc_->lead_out() - first);
+    const int count = disc_->track_count();
+    if (audio_ == Audio::idle && count > 0) {
+        const bool one = autoplay_track_ >= 1 && autoplay_track_ <= count;
+        const int track = one ? autoplay_track_ : 1;
+        const std::uint32_t first = disc_->track_start(track);
+        const std::uint32_t end =
+            one && track < count ? disc_->track_start(track + 1) : disc_->lead_out();
+        play(first, end - first);
     }
 }
 

@@ -42,6 +42,8 @@ class CdDrive : public TimedDevice {
     // first read, as a player does when a disc is put in. Once per run.
     void set_autoplay(bool on) { autoplay_ = on; }
     bool autoplay() const { return autoplay_; }
+    // The autoplay plays track `track` alone (0: from track 1 to the disc's end).
+    void set_autoplay_track(int track) { autoplay_track_ = track; }
     void table_of_contents_read();
     // Holds the drive's audio back until release_audio(), for a render whose sound card does
     // not listen yet when the disc is first played, which would lose the track's start: the
@@ -76,6 +78,8 @@ class CdDrive : public TimedDevice {
     // The machine time at which the running play reaches the disc's lead-out (the disc has
     // played out), or kNever when no running play goes that far.
     Nanoseconds lead_out_time() const;
+    // The machine time at which the running play ends, or kNever when none runs.
+    Nanoseconds play_end_time() const { return next_event(); }
 
     void advance_to(Nanoseconds now) override;
     Nanoseconds next_event() const override;
@@ -90,6 +94,7 @@ class CdDrive : public TimedDevice {
     bool loaded_ = false;
     bool autoplay_ = false;
     bool autoplayed_ = false;
+    int autoplay_track_ = 0;
     bool audio_held_ = false;
     bool contents_read_ = false;
     CdAudioSink* sink_ = nullptr;

@@ -163,6 +163,15 @@ TEST(HostOptions, BadValuesAreRefusedWithAMessage) {
         {"morvane", "--quality=best"},
         {"morvane", "--quality=18"},
         {"morvane", "--from-first-picture=yes"},
+        {"morvane", "--record-size=portrait"},
+        {"morvane", "--snap-size=1080p"},
+        {"morvane", "--record=a.mp4", "--loudness=loud"},
+        {"morvane", "--record=a.mp4", "--loudness=0"},
+        {"morvane", "--loudness=-14"},
+        {"morvane", "--record=a.y4m", "--loudness=-14"},
+        {"morvane", "--track=0"},
+        {"morvane", "--track=100"},
+        {"morvane", "--each-track=1"},
     };
     for (const Args& args : bad) {
         const Parsed p = parse(args);
@@ -225,13 +234,35 @@ TEST(HostOptions, VideoFileAndSize) {
     EXPECT_EQ(p.options.snap_width, 640);
     EXPECT_EQ(p.options.snap_height, 480);
     EXPECT_EQ(parse({"morvane", "--quality=high"}).options.quality, host::VideoQuality::high);
+    // The sizes of video sites by name, and what goes with them.
+    const struct {
+        const char* name;
+        int width, height;
+    } kNamed[] = {{"1080p", 1920, 1080}, {"vertical", 1080, 1920}, {"square", 1080, 1080}};
+    for (const auto& named : kNamed) {
+        p = parse({"morvane", std::string("--record-size=") + named.name});
+        ASSERT_TRUE(p.ok) << p.error;
+        EXPECT_EQ(p.options.record_width, named.width) << named.name;
+        EXPECT_EQ(p.options.record_height, named.height) << named.name;
+        EXPECT_TRUE(p.options.panel);
+    }
+    p = parse({"morvane", "--record=a.mkv", "--no-panel", "--loudness=-14.5", "--each-track",
+               "--track=12"});
+    ASSERT_TRUE(p.ok) << p.error;
+    EXPECT_FALSE(p.options.panel);
+    EXPECT_TRUE(p.options.loudness_given);
+    EXPECT_DOUBLE_EQ(p.options.loudness, -14.5);
+    EXPECT_TRUE(p.options.each_track);
+    EXPECT_EQ(p.options.track, 12);
 }
 
 TEST(HostOptions, HelpListsMorvaneAndHostOptions) {
     const std::string help = host::help_text("morvane");
     for (const char* word :
-         {"-D", "-w N", "-q FILE", "--headless", "--keys=", "--record=", "--line=", "--list-audio",
-          "--version", "--no-xms", "--sb=", "--cd=", "--no-cdrom", "--no-autoplay", "Ctrl+E"}) {
+         {"-D",        "-w N",       "-q FILE",      "--headless",    "--keys=",
+          "--record=", "--line=",    "--list-audio", "--version",     "--no-xms",
+          "--sb=",     "--cd=",      "--no-cdrom",   "--no-autoplay", "Ctrl+E",
+          "vertical",  "--no-panel", "--each-track", "--track=N",     "--loudness="}) {
         EXPECT_NE(help.find(word), std::string::npos) << word;
     }
 }

@@ -92,7 +92,9 @@ TEST(Y4mWriter, AFailedWriteSaysWhy) {
     std::filesystem::create_symlink("/dev/full", path);
     host::Recording recording;
     std::string error;
-    ASSERT_TRUE(recording.open(path, 64, 48, 25, host::VideoQuality::good, error)) << error;
+    ASSERT_TRUE(
+        recording.open(path, 64, 48, 25, host::VideoQuality::good, host::VideoExtras{}, error))
+        << error;
     host::Picture picture;
     picture.width = 64;
     picture.height = 48;
