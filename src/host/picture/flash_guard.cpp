@@ -78,7 +78,45 @@ std::uint8_t FlashGuard::kinds_to_hold(const FlashFrame& frame, pc::Nanoseconds 
     return kinds;
 }
 
+const Picture& FlashGuard::pass_taken(const Picture& in, FlashFrame& frame, pc::Nanoseconds time) {
+    const std::uint8_t kinds = kinds_to_hold(frame, time);
+    holding_ = kinds != 0;
+    if (!holding_) {
+        analyser_.finish(frame, time);
+        return in;
+    }
+    out_.width = in.width;
+    out_.height = in.height;
+    out_.rgb = in.rgb;
+    // Neighbouring pixels often share their colours and history: the last blend is reused.
+    const FlashAnalyser::MarkedPixel* previous = nullptr;
+    for (const FlashAnalyser::MarkedPixel& pixel : analyser_.marked()) {
+        if ((pixel.mark & kinds) == 0) {
+            continue;
+        }
+        std::uint8_t* shown = &out_.rgb[pixel.index * 3];
+        const std::uint8_t* drawn = &in.rgb[pixel.index * 3];
+        if (previous != nullptr && std::equal(drawn, drawn + 3, &in.rgb[previous->index * 3]) &&
+            std::equal(pixel.last_rgb, pixel.last_rgb + 3, previous->last_rgb) &&
+            pixel.before == previous->before) {
+            std::copy_n(&out_.rgb[previous->index * 3], 3, shown);
+        } else {
+            blend_within(pixel.last_rgb, drawn, FlashAnalyser::range_of(pixel.before), shown);
+        }
+        analyser_.retake(pixel, shown, frame);
+        previous = &pixel;
+    }
+    analyser_.finish(frame, time);
+    ++held_pictures_;
+    held_at_ = time;
+    return out_;
+}
+
 const Picture& FlashGuard::pass(const Picture& in, pc::Nanoseconds time) {
+    FlashFrame taken;
+    if (analyser_.take_in_tentatively(in, taken)) {
+        return pass_taken(in, taken, time);
+    }
     const std::uint8_t kinds = kinds_to_hold(analyser_.inspect(in), time);
     holding_ = kinds != 0;
     if (!holding_) {

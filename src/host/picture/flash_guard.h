@@ -34,6 +34,8 @@ class FlashGuard : public PictureStage {
     // `out`: `in` with the pixels that complete a transition of `kinds` (analyser marks)
     // held within their ranges.
     void hold(const Picture& in, std::uint8_t kinds, Picture& out);
+    // pass() for a picture the analyser took in tentatively: completes `frame`.
+    const Picture& pass_taken(const Picture& in, FlashFrame& frame, pc::Nanoseconds time);
 
     FlashAnalyser analyser_;
     Picture out_;
