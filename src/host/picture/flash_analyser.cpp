@@ -144,7 +144,8 @@ bool FlashAnalyser::take_in_at_once(const Picture& picture, bool keep_marked, Fl
     // cache.
     float luminance[kRun], red[kRun];
     std::uint8_t saturated[kRun], marks[kRun];
-    FlashPixelState before[kRun];
+    FlashPixels::Saved before;
+    static_assert(kRun <= FlashPixels::kMostSaved);
     for (std::size_t begin = 0; begin < count; begin += kRun) {
         const std::size_t length = std::min(kRun, count - begin);
         if (std::memcmp(in + begin * 3, last + begin * 3, length * 3) == 0) {
@@ -152,9 +153,7 @@ bool FlashAnalyser::take_in_at_once(const Picture& picture, bool keep_marked, Fl
         }
         sample(in, begin, length, luminance, red, saturated);
         if (keep_marked) {
-            for (std::size_t k = 0; k < length; ++k) {
-                before[k] = pixels_.saved(begin + k);
-            }
+            pixels_.save(begin, length, before);
         }
         const FlashCounts counts = pixels_.step({luminance, red, saturated}, begin, length, true,
                                                 keep_marked ? marks : nullptr);

@@ -41,6 +41,15 @@ void FlashPixels::copy(const FlashPixels& source, std::size_t from, std::size_t 
     state_[to] = source.state_[from];
 }
 
+void FlashPixels::save(std::size_t first, std::size_t count, Saved& out) const {
+    const std::size_t n = std::min(count, kMostSaved);
+    std::memcpy(out.low_luminance, &low_luminance_[first], n * sizeof(float));
+    std::memcpy(out.high_luminance, &high_luminance_[first], n * sizeof(float));
+    std::memcpy(out.low_red, &low_red_[first], n * sizeof(float));
+    std::memcpy(out.high_red, &high_red_[first], n * sizeof(float));
+    std::memcpy(out.bits, &state_[first], n);
+}
+
 // The same tests as the four-pixel step below, on one pixel.
 FlashCounts FlashPixels::step_one(const FlashSampleRun& samples, std::size_t first, std::size_t i,
                                   bool take_in, std::uint8_t* mark) {

@@ -58,6 +58,16 @@ class FlashPixels {
     FlashPixelState saved(std::size_t i) const {
         return {low_luminance_[i], high_luminance_[i], low_red_[i], high_red_[i], state_[i]};
     }
+    // The histories of pixels [first, first + count), field by field.
+    struct Saved {
+        float low_luminance[16], high_luminance[16], low_red[16], high_red[16];
+        std::uint8_t bits[16];
+        FlashPixelState operator[](std::size_t k) const {
+            return {low_luminance[k], high_luminance[k], low_red[k], high_red[k], bits[k]};
+        }
+    };
+    static constexpr std::size_t kMostSaved = 16;
+    void save(std::size_t first, std::size_t count, Saved& out) const;
     void restore(std::size_t i, const FlashPixelState& state) {
         low_luminance_[i] = state.low_luminance;
         high_luminance_[i] = state.high_luminance;
