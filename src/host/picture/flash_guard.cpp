@@ -1,6 +1,7 @@
 #include "host/picture/flash_guard.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace host {
 
@@ -43,6 +44,24 @@ void blend_within(const std::uint8_t* from, const std::uint8_t* to, const FlashR
         }
     }
     std::copy_n(from, 3, out);
+}
+
+std::size_t FlashGuard::blend_slot(const std::uint8_t* from, const std::uint8_t* to,
+                                   const FlashPixelState& before) {
+    std::uint32_t words[5];
+    std::memcpy(&words[0], &before.low_luminance, 4);
+    std::memcpy(&words[1], &before.high_luminance, 4);
+    std::memcpy(&words[2], &before.low_red, 4);
+    std::memcpy(&words[3], &before.high_red, 4);
+    words[4] = std::uint32_t{from[0]} | std::uint32_t{from[1]} << 8 | std::uint32_t{from[2]} << 16 |
+               std::uint32_t{before.bits} << 24;
+    std::uint64_t hash =
+        (std::uint64_t{to[0]} | std::uint64_t{to[1]} << 8 | std::uint64_t{to[2]} << 16) *
+        0x9e3779b97f4a7c15u;
+    for (const std::uint32_t word : words) {
+        hash = (hash ^ word) * 0x9e3779b97f4a7c15u;
+    }
+    return static_cast<std::size_t>(hash >> 52) & (kBlends - 1);
 }
 
 void FlashGuard::hold(const Picture& in, std::uint8_t kinds, Picture& out) {
@@ -88,23 +107,27 @@ const Picture& FlashGuard::pass_taken(const Picture& in, FlashFrame& frame, pc::
     out_.width = in.width;
     out_.height = in.height;
     out_.rgb = in.rgb;
-    // Neighbouring pixels often share their colours and history: the last blend is reused.
-    const FlashAnalyser::MarkedPixel* previous = nullptr;
+    // A picture's few colours and the histories its regions share make the same blend
+    // over and over: each is made once and kept.
+    blends_.resize(kBlends);
     for (const FlashAnalyser::MarkedPixel& pixel : analyser_.marked()) {
         if ((pixel.mark & kinds) == 0) {
             continue;
         }
         std::uint8_t* shown = &out_.rgb[pixel.index * 3];
         const std::uint8_t* drawn = &in.rgb[pixel.index * 3];
-        if (previous != nullptr && std::equal(drawn, drawn + 3, &in.rgb[previous->index * 3]) &&
-            std::equal(pixel.last_rgb, pixel.last_rgb + 3, previous->last_rgb) &&
-            pixel.before == previous->before) {
-            std::copy_n(&out_.rgb[previous->index * 3], 3, shown);
-        } else {
-            blend_within(pixel.last_rgb, drawn, FlashAnalyser::range_of(pixel.before), shown);
+        Blend& blend = blends_[blend_slot(pixel.last_rgb, drawn, pixel.before)];
+        if (!blend.made || !std::equal(drawn, drawn + 3, blend.to) ||
+            !std::equal(pixel.last_rgb, pixel.last_rgb + 3, blend.from) ||
+            !(pixel.before == blend.before)) {
+            blend_within(pixel.last_rgb, drawn, FlashAnalyser::range_of(pixel.before), blend.out);
+            std::copy_n(pixel.last_rgb, 3, blend.from);
+            std::copy_n(drawn, 3, blend.to);
+            blend.before = pixel.before;
+            blend.made = true;
         }
+        std::copy_n(blend.out, 3, shown);
         analyser_.retake(pixel, shown, frame);
-        previous = &pixel;
     }
     analyser_.finish(frame, time);
     ++held_pictures_;
