@@ -22,13 +22,11 @@ void FlashAnalyser::sample_pixel(std::size_t index, const std::uint8_t* rgb) {
     const FlashSample s = colours_.sample(rgb[0], rgb[1], rgb[2]);
     samples_.luminance[index] = s.luminance;
     samples_.red[index] = s.red;
-    samples_.saturated[index] = s.saturated_red ? 1.0f : 0.0f;
+    samples_.saturated[index] = s.saturated_red ? 1 : 0;
 }
 
-void FlashAnalyser::sample(const std::uint8_t* rgb, std::size_t first, std::size_t count) {
-    float* luminance = samples_.luminance.data();
-    float* red = samples_.red.data();
-    float* saturated = samples_.saturated.data();
+void FlashAnalyser::sample(const std::uint8_t* rgb, std::size_t first, std::size_t count,
+                           float* luminance, float* red, std::uint8_t* saturated) const {
     // A run of one colour (black, a band, a text cell) is sampled once.
     std::uint32_t last_colour = ~0u;
     FlashSample s;
@@ -39,9 +37,9 @@ void FlashAnalyser::sample(const std::uint8_t* rgb, std::size_t first, std::size
             s = colours_.sample(p[0], p[1], p[2]);
             last_colour = colour;
         }
-        luminance[i] = s.luminance;
-        red[i] = s.red;
-        saturated[i] = s.saturated_red ? 1.0f : 0.0f;
+        luminance[i - first] = s.luminance;
+        red[i - first] = s.red;
+        saturated[i - first] = s.saturated_red ? 1 : 0;
     }
 }
 
@@ -86,9 +84,11 @@ FlashFrame FlashAnalyser::inspect(const Picture& picture) {
             continue;
         }
         run_changed_[run] = 1;
-        sample(in, begin, length);
+        sample(in, begin, length, &samples_.luminance[begin], &samples_.red[begin],
+               &samples_.saturated[begin]);
         if (!first) {
-            const FlashCounts counts = pixels_.step(samples_, begin, length, false, &marks_[begin]);
+            const FlashCounts counts =
+                pixels_.step(samples_.from(begin), begin, length, false, &marks_[begin]);
             frame.general += counts.general;
             frame.red += counts.red;
         }
@@ -100,26 +100,95 @@ void FlashAnalyser::replace(std::size_t index, const std::uint8_t* rgb) {
     sample_pixel(index, rgb);
     run_changed_[index / kRun] = 1;
     if (pixels_.size() != 0) {
-        pixels_.step(samples_, index, 1, false, &marks_[index]);
+        pixels_.step(samples_.from(index), index, 1, false, &marks_[index]);
     }
 }
 
 FlashRange FlashAnalyser::range(std::size_t index) const {
+    return range_of(pixels_.saved(index));
+}
+
+FlashRange FlashAnalyser::range_of(const FlashPixelState& state) {
     FlashRange range;
-    const float low = pixels_.low_luminance(index), high = pixels_.high_luminance(index);
-    if (pixels_.general_direction(index) != 1.0f && low < kFlashDarkLimit) {
-        range.high_luminance = low + kFlashStep - kLuminanceMargin;
+    const float general_direction = FlashPixels::general_direction(state);
+    const float red_direction = FlashPixels::red_direction(state);
+    if (general_direction != 1.0f && state.low_luminance < kFlashDarkLimit) {
+        range.high_luminance = state.low_luminance + kFlashStep - kLuminanceMargin;
     }
-    if (pixels_.general_direction(index) != -1.0f) {
-        range.low_luminance = std::min(high - kFlashStep + kLuminanceMargin, kFlashDarkLimit);
+    if (general_direction != -1.0f) {
+        range.low_luminance =
+            std::min(state.high_luminance - kFlashStep + kLuminanceMargin, kFlashDarkLimit);
     }
-    if (pixels_.red_direction(index) != 1.0f) {
-        range.high_red = pixels_.low_red(index) + kRedStep - kRedMargin;
+    if (red_direction != 1.0f) {
+        range.high_red = state.low_red + kRedStep - kRedMargin;
     }
-    if (pixels_.red_direction(index) != -1.0f) {
-        range.low_red = pixels_.high_red(index) - kRedStep + kRedMargin;
+    if (red_direction != -1.0f) {
+        range.low_red = state.high_red - kRedStep + kRedMargin;
     }
     return range;
+}
+
+bool FlashAnalyser::take_in_at_once(const Picture& picture, bool keep_marked, FlashFrame& frame) {
+    const auto width = static_cast<std::size_t>(std::max(picture.width, 0));
+    const std::size_t count = width * static_cast<std::size_t>(std::max(picture.height, 0));
+    if (pixels_.size() == 0 || count == 0 || picture.width != last_.width ||
+        picture.height != last_.height) {
+        return false;
+    }
+    frame = FlashFrame{};
+    frame.pixels = count;
+    marked_.clear();
+    const std::uint8_t* in = picture.rgb.data();
+    std::uint8_t* last = last_.rgb.data();
+    // Each changed run is sampled, taken in and kept at once, its samples never leaving the
+    // cache.
+    float luminance[kRun], red[kRun];
+    std::uint8_t saturated[kRun], marks[kRun];
+    FlashPixels::Saved before;
+    static_assert(kRun <= FlashPixels::kMostSaved);
+    for (std::size_t begin = 0; begin < count; begin += kRun) {
+        const std::size_t length = std::min(kRun, count - begin);
+        if (std::memcmp(in + begin * 3, last + begin * 3, length * 3) == 0) {
+            continue;
+        }
+        sample(in, begin, length, luminance, red, saturated);
+        if (keep_marked) {
+            pixels_.save(begin, length, before);
+        }
+        const FlashCounts counts = pixels_.step({luminance, red, saturated}, begin, length, true,
+                                                keep_marked ? marks : nullptr);
+        frame.general += counts.general;
+        frame.red += counts.red;
+        for (std::size_t k = 0; keep_marked && k < length; ++k) {
+            if (marks[k] != 0) {
+                const std::uint8_t* colour = last + (begin + k) * 3;
+                marked_.push_back(
+                    {begin + k, marks[k], {colour[0], colour[1], colour[2]}, before[k]});
+            }
+        }
+        std::memcpy(last + begin * 3, in + begin * 3, length * 3);
+    }
+    // The marks describe no inspected picture.
+    marks_.clear();
+    run_changed_.clear();
+    return true;
+}
+
+bool FlashAnalyser::take_in_tentatively(const Picture& picture, FlashFrame& frame) {
+    return take_in_at_once(picture, true, frame);
+}
+
+void FlashAnalyser::retake(const MarkedPixel& pixel, const std::uint8_t* rgb, FlashFrame& frame) {
+    frame.general -= (pixel.mark & kGeneral) != 0 ? 1 : 0;
+    frame.red -= (pixel.mark & kRed) != 0 ? 1 : 0;
+    pixels_.restore(pixel.index, pixel.before);
+    const FlashSample s = colours_.sample(rgb[0], rgb[1], rgb[2]);
+    const std::uint8_t saturated = s.saturated_red ? 1 : 0;
+    const FlashCounts counts =
+        pixels_.step({&s.luminance, &s.red, &saturated}, pixel.index, 1, true, nullptr);
+    frame.general += counts.general;
+    frame.red += counts.red;
+    std::copy_n(rgb, 3, &last_.rgb[pixel.index * 3]);
 }
 
 FlashFrame FlashAnalyser::commit(const Picture& presented, pc::Nanoseconds time) {
@@ -130,18 +199,21 @@ FlashFrame FlashAnalyser::commit(const Picture& presented, pc::Nanoseconds time)
     }
     if (pixels_.size() == 0) {
         pixels_.start(samples_);
+        keep_last(presented);
     } else {
+        // The runs that did not change hold the presented colours already.
         for (std::size_t run = 0; run < run_changed_.size(); ++run) {
             if (run_changed_[run] != 0) {
-                const std::size_t begin = run * kRun;
-                const FlashCounts counts = pixels_.step(
-                    samples_, begin, std::min(kRun, marks_.size() - begin), true, nullptr);
+                const std::size_t begin = run * kRun,
+                                  length = std::min(kRun, marks_.size() - begin);
+                const FlashCounts counts =
+                    pixels_.step(samples_.from(begin), begin, length, true, nullptr);
                 frame.general += counts.general;
                 frame.red += counts.red;
+                std::memcpy(&last_.rgb[begin * 3], &presented.rgb[begin * 3], length * 3);
             }
         }
     }
-    keep_last(presented);
     count_picture(frame, time);
     return frame;
 }
@@ -178,33 +250,13 @@ void FlashAnalyser::count_picture(const FlashFrame& frame, pc::Nanoseconds time)
 }
 
 FlashFrame FlashAnalyser::add(const Picture& picture, pc::Nanoseconds time) {
-    const auto width = static_cast<std::size_t>(std::max(picture.width, 0));
-    const std::size_t count = width * static_cast<std::size_t>(std::max(picture.height, 0));
-    if (pixels_.size() == 0 || count == 0 || picture.width != last_.width ||
-        picture.height != last_.height) {
-        inspect(picture);
-        return commit(picture, time);
-    }
-    // The usual case in one pass: each changed run is sampled and taken in at once.
     FlashFrame frame;
-    frame.pixels = count;
-    samples_.resize(count);
-    const std::uint8_t* in = picture.rgb.data();
-    for (std::size_t begin = 0; begin < count; begin += kRun) {
-        const std::size_t length = std::min(kRun, count - begin);
-        if (std::memcmp(in + begin * 3, last_.rgb.data() + begin * 3, length * 3) != 0) {
-            sample(in, begin, length);
-            const FlashCounts counts = pixels_.step(samples_, begin, length, true, nullptr);
-            frame.general += counts.general;
-            frame.red += counts.red;
-        }
+    if (take_in_at_once(picture, false, frame)) {
+        count_picture(frame, time);
+        return frame;
     }
-    // The marks describe no inspected picture now.
-    marks_.clear();
-    run_changed_.clear();
-    keep_last(picture);
-    count_picture(frame, time);
-    return frame;
+    inspect(picture);
+    return commit(picture, time);
 }
 
 int TransitionTimes::in_period(pc::Nanoseconds time) const {

@@ -90,6 +90,24 @@ class FlashAnalyser {
     // inspect() and commit() in one.
     FlashFrame add(const Picture& picture, pc::Nanoseconds time);
 
+    // The presenting stage's way, in one pass where it can: takes `picture` in as inspect()
+    // and commit() would, keeping what each pixel that completes a transition had before
+    // (marked()), so that it may still be shown otherwise (retake()); finish() then counts
+    // the picture. False, taking nothing in, for a first picture or one of another size.
+    bool take_in_tentatively(const Picture& picture, FlashFrame& frame);
+    struct MarkedPixel {
+        std::size_t index;         // in the picture
+        std::uint8_t mark;         // what it completes
+        std::uint8_t last_rgb[3];  // the colour presented before
+        FlashPixelState before;    // its history before
+    };
+    const std::vector<MarkedPixel>& marked() const { return marked_; }
+    // Marked pixel `pixel` is presented as `rgb` instead: `frame` follows.
+    void retake(const MarkedPixel& pixel, const std::uint8_t* rgb, FlashFrame& frame);
+    void finish(const FlashFrame& frame, pc::Nanoseconds time) { count_picture(frame, time); }
+    // What a pixel with history `state` may show without completing a transition.
+    static FlashRange range_of(const FlashPixelState& state);
+
     // What pixel `index` of a picture of the inspected size may show without completing
     // a transition (red kept to its limits whether or not the colour is a saturated red).
     FlashRange range(std::size_t index) const;
@@ -109,19 +127,24 @@ class FlashAnalyser {
   private:
     // The sample of pixel `index`, shown as `rgb`.
     void sample_pixel(std::size_t index, const std::uint8_t* rgb);
-    // The samples of pixels [first, first + count) of the picture `rgb`.
-    void sample(const std::uint8_t* rgb, std::size_t first, std::size_t count);
+    // The samples of pixels [first, first + count) of the picture `rgb`, from index 0 of
+    // each field.
+    void sample(const std::uint8_t* rgb, std::size_t first, std::size_t count, float* luminance,
+                float* red, std::uint8_t* saturated) const;
     void resize_to(int width, int height);
     // The screen's transitions and the figures of the second, for a picture taken in.
     void count_picture(const FlashFrame& frame, pc::Nanoseconds time);
     void keep_last(const Picture& presented);
-
+    // inspect() and commit() in one pass where the picture allows (see
+    // take_in_tentatively()), keeping the marked pixels if asked.
+    bool take_in_at_once(const Picture& picture, bool keep_marked, FlashFrame& frame);
     const FlashColours& colours_ = flash_colours();
     Picture last_;
     FlashPixels pixels_;
     FlashSamples samples_;
     std::vector<std::uint8_t> marks_;
     std::vector<std::uint8_t> run_changed_;  // of the picture inspected: runs to take in
+    std::vector<MarkedPixel> marked_;
     TransitionTimes general_times_, red_times_;
     std::vector<FlashSecond> seconds_;
     pc::Nanoseconds origin_ = pc::kNever;

@@ -1,6 +1,7 @@
 #include "host/picture/flash_guard.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace host {
 
@@ -45,6 +46,24 @@ void blend_within(const std::uint8_t* from, const std::uint8_t* to, const FlashR
     std::copy_n(from, 3, out);
 }
 
+std::size_t FlashGuard::blend_slot(const std::uint8_t* from, const std::uint8_t* to,
+                                   const FlashPixelState& before) {
+    std::uint32_t words[5];
+    std::memcpy(&words[0], &before.low_luminance, 4);
+    std::memcpy(&words[1], &before.high_luminance, 4);
+    std::memcpy(&words[2], &before.low_red, 4);
+    std::memcpy(&words[3], &before.high_red, 4);
+    words[4] = std::uint32_t{from[0]} | std::uint32_t{from[1]} << 8 | std::uint32_t{from[2]} << 16 |
+               std::uint32_t{before.bits} << 24;
+    std::uint64_t hash =
+        (std::uint64_t{to[0]} | std::uint64_t{to[1]} << 8 | std::uint64_t{to[2]} << 16) *
+        0x9e3779b97f4a7c15u;
+    for (const std::uint32_t word : words) {
+        hash = (hash ^ word) * 0x9e3779b97f4a7c15u;
+    }
+    return static_cast<std::size_t>(hash >> 52) & (kBlends - 1);
+}
+
 void FlashGuard::hold(const Picture& in, std::uint8_t kinds, Picture& out) {
     out.width = in.width;
     out.height = in.height;
@@ -78,7 +97,49 @@ std::uint8_t FlashGuard::kinds_to_hold(const FlashFrame& frame, pc::Nanoseconds 
     return kinds;
 }
 
+const Picture& FlashGuard::pass_taken(const Picture& in, FlashFrame& frame, pc::Nanoseconds time) {
+    const std::uint8_t kinds = kinds_to_hold(frame, time);
+    holding_ = kinds != 0;
+    if (!holding_) {
+        analyser_.finish(frame, time);
+        return in;
+    }
+    out_.width = in.width;
+    out_.height = in.height;
+    out_.rgb = in.rgb;
+    // A picture's few colours and the histories its regions share make the same blend
+    // over and over: each is made once and kept.
+    blends_.resize(kBlends);
+    for (const FlashAnalyser::MarkedPixel& pixel : analyser_.marked()) {
+        if ((pixel.mark & kinds) == 0) {
+            continue;
+        }
+        std::uint8_t* shown = &out_.rgb[pixel.index * 3];
+        const std::uint8_t* drawn = &in.rgb[pixel.index * 3];
+        Blend& blend = blends_[blend_slot(pixel.last_rgb, drawn, pixel.before)];
+        if (!blend.made || !std::equal(drawn, drawn + 3, blend.to) ||
+            !std::equal(pixel.last_rgb, pixel.last_rgb + 3, blend.from) ||
+            !(pixel.before == blend.before)) {
+            blend_within(pixel.last_rgb, drawn, FlashAnalyser::range_of(pixel.before), blend.out);
+            std::copy_n(pixel.last_rgb, 3, blend.from);
+            std::copy_n(drawn, 3, blend.to);
+            blend.before = pixel.before;
+            blend.made = true;
+        }
+        std::copy_n(blend.out, 3, shown);
+        analyser_.retake(pixel, shown, frame);
+    }
+    analyser_.finish(frame, time);
+    ++held_pictures_;
+    held_at_ = time;
+    return out_;
+}
+
 const Picture& FlashGuard::pass(const Picture& in, pc::Nanoseconds time) {
+    FlashFrame taken;
+    if (analyser_.take_in_tentatively(in, taken)) {
+        return pass_taken(in, taken, time);
+    }
     const std::uint8_t kinds = kinds_to_hold(analyser_.inspect(in), time);
     holding_ = kinds != 0;
     if (!holding_) {

@@ -6,7 +6,9 @@
 // drawn. It checks what it presents, so its analyser is the flash check of its output.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "host/picture/flash_analyser.h"
 #include "host/picture/picture_stage.h"
@@ -34,8 +36,21 @@ class FlashGuard : public PictureStage {
     // `out`: `in` with the pixels that complete a transition of `kinds` (analyser marks)
     // held within their ranges.
     void hold(const Picture& in, std::uint8_t kinds, Picture& out);
+    // pass() for a picture the analyser took in tentatively: completes `frame`.
+    const Picture& pass_taken(const Picture& in, FlashFrame& frame, pc::Nanoseconds time);
+
+    // A blend made for a pixel held back, by its colours and history.
+    struct Blend {
+        std::uint8_t from[3], to[3], out[3];
+        FlashPixelState before;
+        bool made = false;
+    };
+    static constexpr std::size_t kBlends = 4096;
+    static std::size_t blend_slot(const std::uint8_t* from, const std::uint8_t* to,
+                                  const FlashPixelState& before);
 
     FlashAnalyser analyser_;
+    std::vector<Blend> blends_;
     Picture out_;
     Picture looked_;  // what look() hands on, apart from what pass() presented
     bool active_ = true;

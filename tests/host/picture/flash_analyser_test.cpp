@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <random>
@@ -258,45 +259,211 @@ TEST(FlashGuard, LooksLeaveThePresentedSequenceAsItIs) {
     EXPECT_GT(plain.held_pictures(), 0u);
 }
 
-// Four pixels at a time and one at a time take the same samples in the same way.
-TEST(FlashPixels, TheFourPixelStepMatchesThePixelByPixelOne) {
+// Pictures like a beat-driven render's: bands of a gradient through a palette drawn anew
+// every other picture (dark, bright and saturated red entries), the bands moving.
+std::vector<host::Picture> palette_changes(int pictures_count, int width, int height) {
+    std::mt19937 random(11);
+    std::vector<host::Picture> pictures;
+    std::uint8_t palette[8][3] = {};
+    const auto count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+    for (int frame = 0; frame < pictures_count; ++frame) {
+        if (frame % 2 == 0) {
+            for (auto& entry : palette) {
+                const unsigned kind = random() % 3;
+                for (std::uint8_t& c : entry) {
+                    c = static_cast<std::uint8_t>(kind == 0 ? random() % 60 : random());
+                }
+                if (kind == 2) {
+                    entry[0] = static_cast<std::uint8_t>(200 + random() % 56);
+                    entry[1] = entry[2] = static_cast<std::uint8_t>(random() % 30);
+                }
+            }
+        }
+        host::Picture picture;
+        picture.width = width;
+        picture.height = height;
+        picture.rgb.resize(count * 3);
+        for (std::size_t i = 0; i < count; ++i) {
+            const auto w = static_cast<std::size_t>(width);
+            const std::size_t entry = (i / w + i % w / 5 + static_cast<std::size_t>(frame)) % 8;
+            std::copy_n(palette[entry], 3, &picture.rgb[i * 3]);
+        }
+        pictures.push_back(std::move(picture));
+    }
+    return pictures;
+}
+
+// The guard presents in one pass what inspecting, holding the marked pixels back and then
+// committing (the way look() goes) presents, and the check in one pass counts what
+// inspect() and commit() count; at a small size and at the VESA screen's.
+TEST(FlashGuard, TheOnePassPathsPresentAndCountAsInspectAndCommitDo) {
+    const std::vector<std::vector<host::Picture>> sequences = {
+        palette_changes(30 * 6, kWidth, kHeight),
+        palette_changes(60, 640, 400),
+    };
+    for (std::size_t s = 0; s < sequences.size(); ++s) {
+        SCOPED_TRACE(s);
+        const std::vector<host::Picture>& pictures = sequences[s];
+        host::FlashGuard one_pass, inspecting;
+        host::FlashCheck check;
+        host::FlashAnalyser inspected;
+        std::size_t blended = 0;
+        for (std::size_t i = 0; i < pictures.size(); ++i) {
+            const pc::Nanoseconds time = frame_time(i, 30);
+            const std::vector<std::uint8_t> look = inspecting.look(pictures[i], time).rgb;
+            ASSERT_EQ(look, inspecting.pass(pictures[i], time).rgb) << "picture " << i;
+            const host::Picture& shown = one_pass.pass(pictures[i], time);
+            ASSERT_EQ(look, shown.rgb) << "picture " << i;
+            blended += &shown != &pictures[i] ? 1 : 0;
+            check.pass(pictures[i], time);
+            inspected.inspect(pictures[i]);
+            inspected.commit(pictures[i], time);
+        }
+        EXPECT_GT(blended, 10u);
+        EXPECT_TRUE(host::summarise(one_pass.analyser()).passes());
+        const host::FlashAnalyser& counted = check.analyser();
+        EXPECT_FALSE(host::summarise(counted).passes());
+        ASSERT_EQ(counted.seconds().size(), inspected.seconds().size());
+        for (std::size_t second = 0; second < inspected.seconds().size(); ++second) {
+            EXPECT_EQ(counted.seconds()[second].general, inspected.seconds()[second].general);
+            EXPECT_EQ(counted.seconds()[second].red, inspected.seconds()[second].red);
+        }
+    }
+}
+
+// A pixel's history as plainly as the thresholds put it: every field a float.
+struct ReferencePixel {
+    float low_luminance, high_luminance, general_direction = 0;
+    float low_red, high_red, red_direction = 0;
+    bool low_saturated, high_saturated;
+
+    explicit ReferencePixel(const host::FlashSample& s)
+        : low_luminance(s.luminance),
+          high_luminance(s.luminance),
+          low_red(s.red),
+          high_red(s.red),
+          low_saturated(s.saturated_red),
+          high_saturated(s.saturated_red) {}
+
+    std::uint8_t step(const host::FlashSample& s) {
+        const bool up = general_direction != 1 && s.luminance - low_luminance >= host::kFlashStep &&
+                        low_luminance < host::kFlashDarkLimit;
+        const bool down = !up && general_direction != -1 &&
+                          high_luminance - s.luminance >= host::kFlashStep &&
+                          s.luminance < host::kFlashDarkLimit;
+        const bool red_up = red_direction != 1 && s.red - low_red > host::kRedStep &&
+                            (s.saturated_red || low_saturated);
+        const bool red_down = !red_up && red_direction != -1 && high_red - s.red > host::kRedStep &&
+                              (s.saturated_red || high_saturated);
+        if (up || down) {
+            general_direction = up ? 1 : -1;
+            low_luminance = high_luminance = s.luminance;
+        } else {
+            low_luminance = std::min(low_luminance, s.luminance);
+            high_luminance = std::max(high_luminance, s.luminance);
+        }
+        if (red_up || red_down) {
+            red_direction = red_up ? 1 : -1;
+            low_red = high_red = s.red;
+            low_saturated = high_saturated = s.saturated_red;
+        } else {
+            if (s.red < low_red) {
+                low_red = s.red;
+                low_saturated = s.saturated_red;
+            }
+            if (s.red > high_red) {
+                high_red = s.red;
+                high_saturated = s.saturated_red;
+            }
+        }
+        return static_cast<std::uint8_t>(
+            (up ? host::kGeneralUp : 0) | (down ? host::kGeneralDown : 0) |
+            (red_up ? host::kRedUp : 0) | (red_down ? host::kRedDown : 0));
+    }
+};
+
+// The compact history, four pixels at a time and one at a time, decides as the plain one
+// does and keeps the same extremes, on colours that cross the thresholds often, fades that
+// move within the extremes, and reds near the saturation limit.
+TEST(FlashPixels, TheCompactStepsDecideAsThePlainHistoryDoes) {
     std::mt19937 random(9);
     const host::FlashColours& colours = host::flash_colours();
-    constexpr std::size_t kPixels = 64;
-    auto random_samples = [&] {
-        host::FlashSamples samples;
-        samples.resize(kPixels);
-        for (std::size_t i = 0; i < kPixels; ++i) {
-            // Few colours, so that pixels cross the thresholds often.
-            const auto pick = [&] { return static_cast<std::uint8_t>(random() % 4 * 85); };
-            const host::FlashSample s = colours.sample(pick(), pick(), pick());
-            samples.luminance[i] = s.luminance;
-            samples.red[i] = s.red;
-            samples.saturated[i] = s.saturated_red ? 1.0f : 0.0f;
+    constexpr std::size_t kPixels = 67;  // a tail the four-pixel step leaves
+    auto pick_colour = [&](int picture) -> host::FlashSample {
+        std::uint8_t rgb[3];
+        for (std::uint8_t& c : rgb) {
+            // Few levels first, then any byte, then reds with a little green and blue.
+            c = picture < 40   ? static_cast<std::uint8_t>(random() % 4 * 85)
+                : picture < 80 ? static_cast<std::uint8_t>(random())
+                               : static_cast<std::uint8_t>(random() % 40);
         }
-        return samples;
+        if (picture >= 80) {
+            rgb[0] = static_cast<std::uint8_t>(150 + random() % 106);
+        }
+        return colours.sample(rgb[0], rgb[1], rgb[2]);
     };
-    host::FlashPixels together, alone;
-    const host::FlashSamples start = random_samples();
-    together.start(start);
-    alone.start(start);
-    for (int picture = 0; picture < 50; ++picture) {
-        const host::FlashSamples samples = random_samples();
-        std::uint8_t together_marks[kPixels], alone_marks[kPixels];
-        const host::FlashCounts counts = together.step(samples, 0, kPixels, true, together_marks);
-        std::size_t general = 0, red = 0;
+    auto fill = [&](host::FlashSamples& samples, std::vector<host::FlashSample>& plain,
+                    int picture) {
+        samples.resize(kPixels);
+        plain.resize(kPixels);
         for (std::size_t i = 0; i < kPixels; ++i) {
-            const host::FlashCounts one = alone.step(samples, i, 1, true, &alone_marks[i]);
-            general += one.general;
-            red += one.red;
+            // A quarter of the pixels keep their colour for a while.
+            if (picture % 3 != 0 && i % 4 == 0 && picture > 0) {
+                continue;
+            }
+            plain[i] = pick_colour(picture);
+            samples.luminance[i] = plain[i].luminance;
+            samples.red[i] = plain[i].red;
+            samples.saturated[i] = plain[i].saturated_red ? 1 : 0;
         }
-        ASSERT_EQ(counts.general, general);
-        ASSERT_EQ(counts.red, red);
-        for (std::size_t i = 0; i < kPixels; ++i) {
-            ASSERT_EQ(together_marks[i], alone_marks[i]) << "picture " << picture << " pixel " << i;
-            ASSERT_EQ(together.low_luminance(i), alone.low_luminance(i));
-            ASSERT_EQ(together.high_red(i), alone.high_red(i));
-            ASSERT_EQ(together.red_direction(i), alone.red_direction(i));
+    };
+    host::FlashSamples samples;
+    std::vector<host::FlashSample> plain;
+    fill(samples, plain, 0);
+    host::FlashPixels together, alone;
+    together.start(samples);
+    alone.start(samples);
+    std::vector<ReferencePixel> reference(plain.begin(), plain.end());
+    for (int picture = 1; picture < 120; ++picture) {
+        fill(samples, plain, picture);
+        // First only looked at, then taken in.
+        for (const bool take_in : {false, true}) {
+            std::uint8_t together_marks[kPixels], alone_marks[kPixels];
+            const host::FlashCounts counts =
+                together.step(samples.from(0), 0, kPixels, take_in, together_marks);
+            std::size_t general = 0, red = 0, reference_general = 0, reference_red = 0;
+            for (std::size_t i = 0; i < kPixels; ++i) {
+                const host::FlashCounts one =
+                    alone.step(samples.from(i), i, 1, take_in, &alone_marks[i]);
+                general += one.general;
+                red += one.red;
+            }
+            ASSERT_EQ(counts.general, general);
+            ASSERT_EQ(counts.red, red);
+            for (std::size_t i = 0; i < kPixels; ++i) {
+                ReferencePixel looked = reference[i];
+                const std::uint8_t mark = looked.step(plain[i]);
+                if (take_in) {
+                    reference[i] = looked;
+                }
+                reference_general += (mark & host::kGeneral) != 0;
+                reference_red += (mark & host::kRed) != 0;
+                const ReferencePixel& r = reference[i];
+                ASSERT_EQ(together_marks[i], mark) << "picture " << picture << " pixel " << i;
+                ASSERT_EQ(alone_marks[i], mark) << "picture " << picture << " pixel " << i;
+                for (const host::FlashPixels* pixels : {&together, &alone}) {
+                    ASSERT_EQ(pixels->low_luminance(i), r.low_luminance);
+                    ASSERT_EQ(pixels->high_luminance(i), r.high_luminance);
+                    ASSERT_EQ(pixels->general_direction(i), r.general_direction);
+                    ASSERT_EQ(pixels->low_red(i), r.low_red);
+                    ASSERT_EQ(pixels->high_red(i), r.high_red);
+                    ASSERT_EQ(pixels->red_direction(i), r.red_direction);
+                    ASSERT_EQ(pixels->low_saturated(i), r.low_saturated);
+                    ASSERT_EQ(pixels->high_saturated(i), r.high_saturated);
+                }
+            }
+            ASSERT_EQ(counts.general, reference_general);
+            ASSERT_EQ(counts.red, reference_red);
         }
     }
 }
