@@ -79,11 +79,7 @@ page.audioLatency = () => (audio ? SPEAKER_BLOCK / audio.sampleRate + audio.base
 function copyStereo16(buffer, pointer) {
   const left = buffer.getChannelData(0);
   const right = buffer.numberOfChannels > 1 ? buffer.getChannelData(1) : left;
-  const frames = new Int16Array(Module.HEAP16.buffer, pointer, buffer.length * 2);
-  for (let i = 0; i < buffer.length; i++) {
-    frames[i * 2] = Math.max(-32767, Math.min(32767, Math.round(left[i] * 32767)));
-    frames[i * 2 + 1] = Math.max(-32767, Math.min(32767, Math.round(right[i] * 32767)));
-  }
+  toStereo16(left, right, new Int16Array(Module.HEAP16.buffer, pointer, buffer.length * 2));
 }
 
 // Bytes of a file from `at`, at most `count`.
@@ -224,8 +220,19 @@ async function videoCodecFor(format, width, height, fps) {
   return null;
 }
 
-// Opus's own rate: the song is decoded at it once more for the video.
-const VIDEO_SOUND_RATE = 48000;
+// Opus's own rate: the video's sound where the encoder takes no other.
+const OPUS_RATE = 48000;
+
+// The rate the video's songs are decoded at, once, for the card and the sound track: the
+// first song's own where its header tells it and Opus takes it (the card then converts the
+// file's own samples, as the window's renderer does), else the CD's.
+async function videoSoundRate(file) {
+  const facts = await headerFacts(file).catch(() => null);
+  const rate = facts && facts.rate >= 8000 && facts.rate <= 96000 ? facts.rate : CD_RATE;
+  const answer = await AudioEncoder.isConfigSupported({ codec: 'opus', sampleRate: rate, numberOfChannels: 2 })
+    .catch(() => null);
+  return answer && answer.supported ? rate : OPUS_RATE;
+}
 let renderer = null;
 
 function videoControls(running) {
@@ -250,10 +257,11 @@ async function makeVideo() {
   progress.value = 0;
   left.textContent = 'decoding…';
   let channels;
+  const sampleRate = await videoSoundRate(lastSongs[0]);
   try {
     // An album: its songs one after another.
     const buffers = [];
-    for (const file of lastSongs) buffers.push(await decode(file, null, VIDEO_SOUND_RATE));
+    for (const file of lastSongs) buffers.push(await decode(file, null, sampleRate));
     const frames = buffers.reduce((sum, buffer) => sum + buffer.length, 0);
     channels = [new Float32Array(frames), new Float32Array(frames)];
     let at = 0;
@@ -267,7 +275,7 @@ async function makeVideo() {
     left.textContent = '';
     return say(`This browser cannot decode the song for the video (${error.message || error}).`);
   }
-  const seconds = channels[0].length / VIDEO_SOUND_RATE;
+  const seconds = channels[0].length / sampleRate;
   const settings = keptFiles().map((name) => ({ name, bytes: FS.readFile(`${SETTINGS_FOLDER}/${name}`) }));
   const epoch = Number(address.get('epoch')) || Math.floor(Date.now() / 1000);
   const started = performance.now();
@@ -312,7 +320,7 @@ async function makeVideo() {
     finish(`The video could not be made: ${event.message}`);
   };
   worker.postMessage({
-    width, height, fps, quality, format, videoCodec, seconds, sampleRate: VIDEO_SOUND_RATE, channels, settings, epoch,
+    width, height, fps, quality, format, videoCodec, seconds, sampleRate, channels, settings, epoch,
     fromFirstPicture: document.getElementById('video-first-picture').checked, args: programArguments(),
   }, channels.map((channel) => channel.buffer));
   say(`Making a video of ${lastSongs.length === 1 ? lastSongs[0].name : lastSongs.length + ' songs'}…`);
