@@ -22,12 +22,14 @@ class SongResampler {
 
   private:
     void prepare(double step);
-    float kernel(double offset) const;  // at `offset` input frames from the output's position
 
     double step_ = 0;
-    double cutoff_ = 0;         // of the input's Nyquist frequency
-    int half_width_ = 0;        // input frames reached on each side
-    std::vector<float> table_;  // the kernel at kPhases points per input frame, from 0 on
+    int taps_ = 0;   // input frames each output frame is made of
+    int reach_ = 0;  // of them, those before the input frame at or before the position
+    // The kernel by phase: row p holds the weights of the taps for an output frame p / kPhases
+    // of an input frame past the first tap's centre (kPhases + 1 rows; between two rows the
+    // weights are interpolated).
+    std::vector<float> phases_;
 };
 
 }  // namespace web
