@@ -62,8 +62,8 @@ after(async () => {
   if (profile) rmSync(profile, { recursive: true, force: true });
 });
 
-async function openPage(args, viewport = { width: 1000, height: 800 }, query = '') {
-  const page = await browser.newPage();
+async function openPage(args, viewport = { width: 1000, height: 800 }, query = '', owner = browser) {
+  const page = await owner.newPage();
   await page.setViewport(viewport);
   const problems = [];
   page.on('pageerror', (error) => problems.push(error.message));
@@ -573,15 +573,26 @@ test('a video made in the page has the pictures of the Linux renderer for the sa
   const seconds = 2;
   const song = songWav(seconds);
   const work = mkdtempSync(join(tmpdir(), 'morvane-linux-'));
+  let context = null;
   try {
     const wav = join(work, 'song.wav');
     writeFileSync(wav, song);
+    // A browser profile of its own: the settings folder holds none of the other tests' files.
+    context = await browser.createBrowserContext();
+    const page = await openPage(args, undefined, `&epoch=${epoch}`, context);
+    // The Linux program reads the settings the page's folder holds.
+    const settings = await page.evaluate(() => keptFiles().map((name) => {
+      const bytes = FS.readFile(`${SETTINGS_FOLDER}/${name}`);
+      let text = '';
+      for (let i = 0; i < bytes.length; i += 8192) text += String.fromCharCode(...bytes.subarray(i, i + 8192));
+      return { name, data: btoa(text) };
+    }));
+    mkdirSync(join(work, 'morvane'));
+    for (const file of settings) writeFileSync(join(work, 'morvane', file.name), Buffer.from(file.data, 'base64'));
     const reference = join(work, 'song.y4m');
-    // The window's renderer with no settings of its own, as the page's folder holds none that -L reads.
     execFileSync(linux, ['--headless', `--record=${reference}`, `--epoch=${epoch}`, '--from-first-picture',
-      `--line=file:${wav}`, ...args.split(' ')], { env: { ...process.env, HOME: work, XDG_CONFIG_HOME: work }, stdio: 'ignore' });
+      `--line=file:${wav}`, ...args.split(' ')], { cwd: work, env: { ...process.env, HOME: work, XDG_CONFIG_HOME: work }, stdio: 'ignore' });
 
-    const page = await openPage(args, undefined, `&epoch=${epoch}`);
     await drop(page, [{ name: 'song.wav', bytes: song }]);
     await page.waitForFunction(() => document.getElementById('status').textContent.includes('song.wav'), WAIT);
     await page.click('#video-button');
@@ -603,6 +614,7 @@ test('a video made in the page has the pictures of the Linux renderer for the sa
     assert.deepEqual(page.problems, []);
     await page.close();
   } finally {
+    await context?.close();
     rmSync(work, { recursive: true, force: true });
   }
 });

@@ -234,6 +234,7 @@ async function videoSoundRate(file) {
   return answer && answer.supported ? rate : OPUS_RATE;
 }
 let renderer = null;
+let preparing = null;  // the render whose songs are being decoded, before its worker starts
 
 function videoControls(running) {
   document.getElementById('video-start').disabled = running;
@@ -256,9 +257,12 @@ async function makeVideo() {
   const left = document.getElementById('video-left');
   progress.value = 0;
   left.textContent = 'decoding…';
-  let channels;
-  const sampleRate = await videoSoundRate(lastSongs[0]);
+  // Cancel works while the songs are decoded too.
+  const preparation = { cancelled: false };
+  preparing = preparation;
+  let channels, sampleRate;
   try {
+    sampleRate = await videoSoundRate(lastSongs[0]);
     // An album: its songs one after another.
     const buffers = [];
     for (const file of lastSongs) buffers.push(await decode(file, null, sampleRate));
@@ -271,10 +275,14 @@ async function makeVideo() {
       at += buffer.length;
     }
   } catch (error) {
+    if (preparation.cancelled) return;
+    preparing = null;
     videoControls(false);
     left.textContent = '';
     return say(`This browser cannot decode the song for the video (${error.message || error}).`);
   }
+  if (preparation.cancelled) return;
+  preparing = null;
   const seconds = channels[0].length / sampleRate;
   const settings = keptFiles().map((name) => ({ name, bytes: FS.readFile(`${SETTINGS_FOLDER}/${name}`) }));
   const epoch = Number(address.get('epoch')) || Math.floor(Date.now() / 1000);
@@ -329,9 +337,15 @@ async function makeVideo() {
 document.getElementById('video-button').addEventListener('click', () => document.body.classList.toggle('video-open'));
 document.getElementById('video-start').addEventListener('click', makeVideo);
 document.getElementById('video-cancel').addEventListener('click', () => {
-  if (!renderer) return;
-  renderer.terminate();
-  renderer = null;
+  if (preparing) {
+    preparing.cancelled = true;
+    preparing = null;
+  } else if (renderer) {
+    renderer.terminate();
+    renderer = null;
+  } else {
+    return;
+  }
   videoControls(false);
   document.getElementById('video-left').textContent = '';
   say('Video cancelled.');
