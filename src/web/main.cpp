@@ -28,8 +28,9 @@ constexpr std::uint32_t kVgaBytesPerSecond = 32'000'000;
 
 }  // namespace
 
-// The song dropped on the page rendered to a video: no speakers, keys or drive; the machine
-// as the window's headless renderer builds it.
+// The song dropped on the page rendered to a video: no speakers or keys; the machine as the
+// window's headless renderer builds it, with its CD-ROM drive (empty: Morvane looks for it as
+// it does there, so its timeline is the same).
 int render(const web::RenderJob& job, int argc, char** argv) {
     pc::MachineConfig config;
     config.virtual_time = true;
@@ -43,6 +44,7 @@ int render(const web::RenderJob& job, int argc, char** argv) {
     web::RenderHost host(job, song);
     machine.set_host(&host);
     machine.analogue_inputs().line = &song;
+    pc::attach_cd_drive(machine);
     pc::attach_sound_card(machine, pc::CardFamily::sound_blaster, pc::SoundBlasterConfig{});
 
     web::PageSession session;

@@ -124,8 +124,8 @@ void SongInput::read(float* out, std::size_t frames, std::uint32_t rate) {
         (!loop_ || std::abs(heard - position_) < static_cast<double>(available) / 2)) {
         position_ = heard;
     }
-    read_interpolated(frames_.get(), available, loop_, position_, static_cast<double>(rate_) / rate,
-                      out, frames);
+    card_resampler_.read(frames_.get(), available, loop_, position_,
+                         static_cast<double>(rate_) / rate, out, frames);
 }
 
 void SongInput::mix_for_speakers(float* out, std::size_t frames, std::uint32_t rate) {

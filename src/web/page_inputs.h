@@ -1,6 +1,7 @@
 // What the page gives the sound card's line input: a song the browser decoded (or Morvane's
-// own tune), or live sound (the microphone). Each is read by the card at its own rate,
-// converted by linear interpolation.
+// own tune), or live sound (the microphone). Each is read by the card at its own rate: a song
+// through a band-limited converter (web/song_resampler.h), live sound by linear
+// interpolation.
 #pragma once
 
 #include <cstddef>
@@ -11,6 +12,7 @@
 
 #include "pc/machine/clock.h"
 #include "pc/sound/analogue.h"
+#include "web/song_resampler.h"
 
 namespace web {
 
@@ -69,7 +71,8 @@ class SongInput : public pc::AnalogueSource {
     bool started_ = false;
     bool loop_ = false;
     pc::Nanoseconds start_time_ = 0;
-    double position_ = 0;          // the card's, in song frames
+    double position_ = 0;  // the card's, in song frames
+    SongResampler card_resampler_;
     double speaker_position_ = 0;  // the speakers', in song frames
     std::vector<float> speaker_block_;
     double card_frames_ = 0;

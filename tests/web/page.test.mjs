@@ -5,20 +5,21 @@
 // Chromium's beeping stand-in microphone reaches the line input. The Demo button lights the
 // screen with no file, a phone held upright gets the picture on top, a refused picture in the
 // settings folder is mended with the page's own controls, songs too long or too many are
-// named, a 20-minute song is held once, and the page installs and opens with no network.
+// named, a 20-minute song is held once, the page installs and opens with no network, and a
+// video made in the page has the frames of the Linux program's render of the same song.
 // Screenshots and the measured figures (start-up, sound to picture, frame rate, CPU, memory,
 // page size) go to the output folder.
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, relative } from 'node:path';
 import { gzipSync } from 'node:zlib';
 import puppeteer from 'puppeteer-core';
 import { loadFont, readScreen } from './screen_text.mjs';
 import { serve } from './server.mjs';
-import { toneWav, wavHeader, writeLongToneWav } from './tone.mjs';
+import { songWav, toneWav, wavHeader, writeLongToneWav } from './tone.mjs';
 
 const site = process.env.MORVANE_WEB_SITE;
 const output = process.env.MORVANE_WEB_OUTPUT;
@@ -61,14 +62,14 @@ after(async () => {
   if (profile) rmSync(profile, { recursive: true, force: true });
 });
 
-async function openPage(args, viewport = { width: 1000, height: 800 }) {
-  const page = await browser.newPage();
+async function openPage(args, viewport = { width: 1000, height: 800 }, query = '', owner = browser) {
+  const page = await owner.newPage();
   await page.setViewport(viewport);
   const problems = [];
   page.on('pageerror', (error) => problems.push(error.message));
   page.on('console', (message) => { if (message.type() === 'error') problems.push(message.text()); });
   page.problems = problems;
-  await page.goto(args ? `${server.url}?args=${encodeURIComponent(args)}` : server.url);
+  await page.goto(args ? `${server.url}?args=${encodeURIComponent(args)}${query}` : server.url);
   await page.waitForFunction(() => window.morvanePage?.firstPictureMs !== null, WAIT);
   return page;
 }
@@ -493,10 +494,11 @@ test('the page can be installed and opens again with no network', async () => {
 
 // Makes a video of the song dropped last in `format` at 640x480, 30 frames a second, and
 // probes the saved file: its streams, its duration and the render's time.
-async function makeVideo(page, format) {
+async function makeVideo(page, format, quality = 'good') {
   await page.select('#video-size', '640x480');
   await page.select('#video-fps', '30');
   await page.select('#video-format', format);
+  await page.select('#video-quality', quality);
   await page.evaluate(() => { window.morvanePage.video = null; });
   await page.click('#video-start');
   await page.waitForFunction(() => window.morvanePage.video?.finished || window.morvanePage.video?.failed,
@@ -514,8 +516,21 @@ async function makeVideo(page, format) {
   writeFileSync(path, Buffer.from(video.data, 'base64'));
   const probe = JSON.parse(execFileSync('ffprobe', ['-v', 'error', '-count_frames', '-show_entries',
     'stream=codec_type,codec_name,width,height,nb_read_frames:format=duration', '-of', 'json', path]).toString());
-  return { seconds: video.seconds, streams: Object.fromEntries(probe.streams.map((stream) => [stream.codec_type, stream])),
+  return { path, seconds: video.seconds, streams: Object.fromEntries(probe.streams.map((stream) => [stream.codec_type, stream])),
     duration: Number(probe.format.duration) };
+}
+
+// The PSNR (dB) of each frame of `video` against the frame of the same number in `reference`
+// (frames paired by their number, not their time: the two containers round times unlike).
+function framePsnr(video, reference, frames) {
+  const pair = (input) => `[${input}:v]settb=1/30,setpts=N,setparams=range=pc,format=yuvj420p[v${input}]`;
+  const stats = execFileSync('ffmpeg', ['-v', 'error', '-i', video, '-i', reference, '-lavfi',
+    `${pair(0)};${pair(1)};[v0][v1]psnr=stats_file=-:eof_action=endall`, '-frames:v', String(frames), '-f', 'null', '-'],
+  { maxBuffer: 64 << 20 }).toString();
+  return stats.trim().split('\n').map((line) => {
+    const value = line.match(/psnr_avg:(\S+)/)[1];
+    return value === 'inf' ? Infinity : Number(value);
+  });
 }
 
 test('a dropped song becomes a WebM video (and an MP4 one where the browser encodes H.264) made on virtual time; a render can be cancelled', async (t) => {
@@ -548,4 +563,58 @@ test('a dropped song becomes a WebM video (and an MP4 one where the browser enco
   if (!h264) t.diagnostic('this browser encodes no H.264: no MP4');
   assert.deepEqual(page.problems, []);
   await page.close();
+});
+
+test('a video made in the page has the pictures of the Linux renderer for the same song, options and epoch', async (t) => {
+  const linux = process.env.MORVANE_LINUX;
+  assert.ok(linux && existsSync(linux), `the Linux program (${linux}) is needed: build it with scripts/build.sh`);
+  const args = '-L';
+  const epoch = 1700000000;
+  const seconds = 2;
+  const song = songWav(seconds);
+  const work = mkdtempSync(join(tmpdir(), 'morvane-linux-'));
+  let context = null;
+  try {
+    const wav = join(work, 'song.wav');
+    writeFileSync(wav, song);
+    // A browser profile of its own: the settings folder holds none of the other tests' files.
+    context = await browser.createBrowserContext();
+    const page = await openPage(args, undefined, `&epoch=${epoch}`, context);
+    // The Linux program reads the settings the page's folder holds.
+    const settings = await page.evaluate(() => keptFiles().map((name) => {
+      const bytes = FS.readFile(`${SETTINGS_FOLDER}/${name}`);
+      let text = '';
+      for (let i = 0; i < bytes.length; i += 8192) text += String.fromCharCode(...bytes.subarray(i, i + 8192));
+      return { name, data: btoa(text) };
+    }));
+    mkdirSync(join(work, 'morvane'));
+    for (const file of settings) writeFileSync(join(work, 'morvane', file.name), Buffer.from(file.data, 'base64'));
+    const reference = join(work, 'song.y4m');
+    execFileSync(linux, ['--headless', `--record=${reference}`, `--epoch=${epoch}`, '--from-first-picture',
+      `--line=file:${wav}`, ...args.split(' ')], { cwd: work, env: { ...process.env, HOME: work, XDG_CONFIG_HOME: work }, stdio: 'ignore' });
+
+    await drop(page, [{ name: 'song.wav', bytes: song }]);
+    await page.waitForFunction(() => document.getElementById('status').textContent.includes('song.wav'), WAIT);
+    await page.click('#video-button');
+    const h264 = await page.evaluate(async () => (await VideoEncoder.isConfigSupported({ codec: 'avc1.420033', width: 640, height: 480 })).supported);
+    figures.psnrWithLinuxDb = {};
+    for (const format of ['webm', ...(h264 ? ['mp4'] : [])]) {
+      const video = await makeVideo(page, format, 'high');
+      const frames = Number(video.streams.video.nb_read_frames);
+      assert.equal(frames, seconds * 30);
+      const psnr = framePsnr(video.path, reference, frames);
+      assert.equal(psnr.length, frames);
+      const worst = Math.min(...psnr);
+      figures.psnrWithLinuxDb[format] = { worst: +worst.toFixed(1), mean: +(psnr.filter(Number.isFinite).reduce((a, b) => a + b, 0) / psnr.filter(Number.isFinite).length).toFixed(1) };
+      t.diagnostic(`${format} at high quality against the Linux renderer's frames: worst ${worst.toFixed(1)} dB`);
+      // WebM's VP9 takes a quantizer for each frame, so its loss is the quality's; the
+      // browser's H.264 encoder takes only a bit rate, and its loss is reported.
+      if (format === 'webm') assert.ok(worst >= 35, `frame ${psnr.indexOf(worst)} at ${worst} dB`);
+    }
+    assert.deepEqual(page.problems, []);
+    await page.close();
+  } finally {
+    await context?.close();
+    rmSync(work, { recursive: true, force: true });
+  }
 });

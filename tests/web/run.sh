@@ -14,4 +14,10 @@ fi
 export MORVANE_WEB_SITE=$site
 export MORVANE_WEB_OUTPUT=${MORVANE_WEB_OUTPUT:-$site/test-output}
 export MORVANE_FONT_SOURCE=$here/../../src/data/font_8x14.cpp
+# The Linux program, whose renders the page's videos are compared with (built when missing).
+if [ -z "${MORVANE_LINUX:-}" ]; then
+    MORVANE_LINUX=$here/../../build/morvane
+    [ -x "$MORVANE_LINUX" ] || (cd "$here/../.." && BUILD_DIR=build scripts/build.sh)
+fi
+export MORVANE_LINUX
 exec node --test --test-concurrency=1 page.test.mjs

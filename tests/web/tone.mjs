@@ -55,3 +55,26 @@ export function writeLongToneWav(path, hertz, seconds, rate = 44100) {
   for (let s = 0; s < seconds; s++) writeSync(file, second);
   closeSync(file);
 }
+
+// A short 16-bit stereo song: a chord whose notes swell and fade on each side, with a little
+// noise that reaches the top of the band (so the sound card hears what a converter makes of
+// it), the same every time.
+export function songWav(seconds, rate = 44100) {
+  const frames = Math.round(seconds * rate);
+  const data = Buffer.alloc(44 + frames * 4);
+  wavHeader(frames, { rate }).copy(data);
+  let seed = 12345;
+  const noise = () => {
+    seed = (seed * 1103515245 + 12345) % 2147483648;
+    return seed / 1073741824 - 1;
+  };
+  for (let i = 0; i < frames; i++) {
+    const t = i / rate;
+    const swell = 0.5 + 0.5 * Math.sin(2 * Math.PI * 0.7 * t);
+    const left = 0.35 * swell * Math.sin(2 * Math.PI * 110 * t) + 0.2 * Math.sin(2 * Math.PI * 440 * t + Math.sin(2 * Math.PI * 3 * t)) + 0.08 * noise();
+    const right = 0.3 * Math.sin(2 * Math.PI * 165 * t) + 0.2 * (1 - swell) * Math.sin(2 * Math.PI * 880 * t) + 0.08 * noise();
+    data.writeInt16LE(Math.round(left * 32767), 44 + i * 4);
+    data.writeInt16LE(Math.round(right * 32767), 46 + i * 4);
+  }
+  return data;
+}

@@ -79,11 +79,7 @@ page.audioLatency = () => (audio ? SPEAKER_BLOCK / audio.sampleRate + audio.base
 function copyStereo16(buffer, pointer) {
   const left = buffer.getChannelData(0);
   const right = buffer.numberOfChannels > 1 ? buffer.getChannelData(1) : left;
-  const frames = new Int16Array(Module.HEAP16.buffer, pointer, buffer.length * 2);
-  for (let i = 0; i < buffer.length; i++) {
-    frames[i * 2] = Math.max(-32767, Math.min(32767, Math.round(left[i] * 32767)));
-    frames[i * 2 + 1] = Math.max(-32767, Math.min(32767, Math.round(right[i] * 32767)));
-  }
+  toStereo16(left, right, new Int16Array(Module.HEAP16.buffer, pointer, buffer.length * 2));
 }
 
 // Bytes of a file from `at`, at most `count`.
@@ -224,9 +220,21 @@ async function videoCodecFor(format, width, height, fps) {
   return null;
 }
 
-// Opus's own rate: the song is decoded at it once more for the video.
-const VIDEO_SOUND_RATE = 48000;
+// Opus's own rate: the video's sound where the encoder takes no other.
+const OPUS_RATE = 48000;
+
+// The rate the video's songs are decoded at, once, for the card and the sound track: the
+// first song's own where its header tells it and Opus takes it (the card then converts the
+// file's own samples, as the window's renderer does), else the CD's.
+async function videoSoundRate(file) {
+  const facts = await headerFacts(file).catch(() => null);
+  const rate = facts && facts.rate >= 8000 && facts.rate <= 96000 ? facts.rate : CD_RATE;
+  const answer = await AudioEncoder.isConfigSupported({ codec: 'opus', sampleRate: rate, numberOfChannels: 2 })
+    .catch(() => null);
+  return answer && answer.supported ? rate : OPUS_RATE;
+}
 let renderer = null;
+let preparing = null;  // the render whose songs are being decoded, before its worker starts
 
 function videoControls(running) {
   document.getElementById('video-start').disabled = running;
@@ -249,11 +257,15 @@ async function makeVideo() {
   const left = document.getElementById('video-left');
   progress.value = 0;
   left.textContent = 'decoding…';
-  let channels;
+  // Cancel works while the songs are decoded too.
+  const preparation = { cancelled: false };
+  preparing = preparation;
+  let channels, sampleRate;
   try {
+    sampleRate = await videoSoundRate(lastSongs[0]);
     // An album: its songs one after another.
     const buffers = [];
-    for (const file of lastSongs) buffers.push(await decode(file, null, VIDEO_SOUND_RATE));
+    for (const file of lastSongs) buffers.push(await decode(file, null, sampleRate));
     const frames = buffers.reduce((sum, buffer) => sum + buffer.length, 0);
     channels = [new Float32Array(frames), new Float32Array(frames)];
     let at = 0;
@@ -263,11 +275,15 @@ async function makeVideo() {
       at += buffer.length;
     }
   } catch (error) {
+    if (preparation.cancelled) return;
+    preparing = null;
     videoControls(false);
     left.textContent = '';
     return say(`This browser cannot decode the song for the video (${error.message || error}).`);
   }
-  const seconds = channels[0].length / VIDEO_SOUND_RATE;
+  if (preparation.cancelled) return;
+  preparing = null;
+  const seconds = channels[0].length / sampleRate;
   const settings = keptFiles().map((name) => ({ name, bytes: FS.readFile(`${SETTINGS_FOLDER}/${name}`) }));
   const epoch = Number(address.get('epoch')) || Math.floor(Date.now() / 1000);
   const started = performance.now();
@@ -312,7 +328,7 @@ async function makeVideo() {
     finish(`The video could not be made: ${event.message}`);
   };
   worker.postMessage({
-    width, height, fps, quality, format, videoCodec, seconds, sampleRate: VIDEO_SOUND_RATE, channels, settings, epoch,
+    width, height, fps, quality, format, videoCodec, seconds, sampleRate, channels, settings, epoch,
     fromFirstPicture: document.getElementById('video-first-picture').checked, args: programArguments(),
   }, channels.map((channel) => channel.buffer));
   say(`Making a video of ${lastSongs.length === 1 ? lastSongs[0].name : lastSongs.length + ' songs'}…`);
@@ -321,9 +337,15 @@ async function makeVideo() {
 document.getElementById('video-button').addEventListener('click', () => document.body.classList.toggle('video-open'));
 document.getElementById('video-start').addEventListener('click', makeVideo);
 document.getElementById('video-cancel').addEventListener('click', () => {
-  if (!renderer) return;
-  renderer.terminate();
-  renderer = null;
+  if (preparing) {
+    preparing.cancelled = true;
+    preparing = null;
+  } else if (renderer) {
+    renderer.terminate();
+    renderer = null;
+  } else {
+    return;
+  }
   videoControls(false);
   document.getElementById('video-left').textContent = '';
   say('Video cancelled.');

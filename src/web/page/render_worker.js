@@ -5,8 +5,11 @@
 // job and gets progress, then the file or the reason it failed; it cancels by ending the
 // worker.
 'use strict';
-importScripts('webm-muxer.js', 'mp4-muxer.js');
+importScripts('webm-muxer.js', 'mp4-muxer.js', 'sound_samples.js');
 
+// Constant quality, as the window's renderer encodes (its VP9 and x264 CRF for each quality),
+// where the browser's encoder takes a quantizer for each frame; else these bit rates.
+const QUANTIZERS = { vp9: { small: 40, good: 33, high: 28 }, avc: { small: 26, good: 21, high: 18 } };
 const QUALITY_BITS_PER_PIXEL = { small: 0.05, good: 0.1, high: 0.2 };
 const SETTINGS_FOLDER = '/morvane';
 
@@ -26,14 +29,10 @@ function fail(error) {
 }
 
 self.onmessage = (event) => {
-  try {
-    render(event.data);
-  } catch (error) {
-    fail(error);
-  }
+  render(event.data).catch(fail);
 };
 
-function render(job) {
+async function render(job) {
   const { width, height, fps, seconds, sampleRate } = job;
   const mp4 = job.format === 'mp4';
   const library = mp4 ? Mp4Muxer : WebMMuxer;
@@ -49,11 +48,13 @@ function render(job) {
     audio: { codec: 'A_OPUS', sampleRate, numberOfChannels: 2 },
   });
   const video = new VideoEncoder({ output: (chunk, meta) => muxer.addVideoChunk(chunk, meta), error: fail });
-  video.configure({
-    codec: job.videoCodec, width, height, framerate: fps,
-    bitrate: Math.round(width * height * fps * QUALITY_BITS_PER_PIXEL[job.quality]),
-    ...(mp4 ? { avc: { format: 'avc' } } : {}),
-  });
+  const kind = mp4 ? 'avc' : 'vp9';
+  const config = { codec: job.videoCodec, width, height, framerate: fps, ...(mp4 ? { avc: { format: 'avc' } } : {}) };
+  const byQuantizer = { ...config, bitrateMode: 'quantizer' };
+  const answer = await VideoEncoder.isConfigSupported(byQuantizer).catch(() => null);
+  const frameOptions = answer && answer.supported ? { [kind]: { quantizer: QUANTIZERS[kind][job.quality] } } : {};
+  video.configure(answer && answer.supported ? byQuantizer
+    : { ...config, bitrate: Math.round(width * height * fps * QUALITY_BITS_PER_PIXEL[job.quality]) });
   const audio = new AudioEncoder({ output: (chunk, meta) => muxer.addAudioChunk(chunk, meta), error: fail });
   audio.configure({ codec: 'opus', sampleRate, numberOfChannels: 2, bitrate: 160000 });
   // The sound track is the song, from the video's start, a second at a time.
@@ -81,16 +82,12 @@ function render(job) {
     renderReady() {
       const pointer = Module._morvane_song_prepare(left.length, sampleRate);
       if (!pointer) throw new Error('no room for the song');
-      const out = new Int16Array(Module.HEAP16.buffer, pointer, left.length * 2);
-      for (let i = 0; i < left.length; i++) {
-        out[i * 2] = Math.max(-32767, Math.min(32767, Math.round(left[i] * 32767)));
-        out[i * 2 + 1] = Math.max(-32767, Math.min(32767, Math.round(right[i] * 32767)));
-      }
+      toStereo16(left, right, new Int16Array(Module.HEAP16.buffer, pointer, left.length * 2));
     },
     async renderFrame(pixels, frameWidth, frameHeight, micros) {
       const frame = new VideoFrame(pixels, { format: 'RGBX', codedWidth: frameWidth, codedHeight: frameHeight,
         timestamp: Math.round(micros), duration: Math.round(1e6 / fps) });
-      video.encode(frame, { keyFrame: frames % (fps * 2) === 0 });
+      video.encode(frame, { keyFrame: frames % (fps * 2) === 0, ...frameOptions });
       frame.close();
       frames++;
       if (frames % 10 === 0) postMessage({ done: micros / 1e6 / seconds });

@@ -6,7 +6,7 @@
 const KEPT = 'morvane-page';
 const PAGE_FILES = ['./', 'index.html', 'morvane_page.js', 'morvane.js', 'morvane.wasm',
   'manifest.webmanifest', 'morvane.svg', 'morvane-128.png', 'morvane-256.png', 'render_worker.js',
-  'webm-muxer.js', 'mp4-muxer.js'];
+  'sound_samples.js', 'webm-muxer.js', 'mp4-muxer.js'];
 
 self.addEventListener('install', (event) => {
   event.waitUntil(caches.open(KEPT).then((kept) => kept.addAll(PAGE_FILES)).then(() => self.skipWaiting()));
