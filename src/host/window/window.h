@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "host/display/scanout.h"
-#include "host/window/mouse_buttons.h"
 #include "host/picture/picture_path.h"
+#include "host/window/mouse_buttons.h"
 #include "host/window/present_pacing.h"
 #include "pc/machine/types.h"
 
