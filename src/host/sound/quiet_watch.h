@@ -36,7 +36,6 @@ class QuietWatch {
     float block_low_[2] = {0, 0}, block_high_[2] = {0, 0};
     double block_square_ = 0;
     std::size_t blocks_ = 0, arriving_ = 0, quiet_arriving_ = 0;
-    double judged_frames_ = 0;  // heard time of the stretch, in frames at the rates read
     double stretch_seconds_ = 0;
     float stretch_peak_ = 0, quiet_peak_ = 0;
 };
