@@ -1,9 +1,9 @@
 #include "host/disc/file_disc.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cstdio>
+
+#include "host/disc/file_kind.h"
 
 namespace host {
 
@@ -26,21 +26,6 @@ std::unique_ptr<AudioFile> open_file(const DiscFile& source, bool check_length,
     request.check_length = check_length;
     AudioFile::Failure failure;
     return AudioFile::open(source.path, request, error, failure);
-}
-
-// What a path names when it is not a regular file, or null. Such a file (a FIFO, a device)
-// could not be opened again when the drive reaches it.
-const char* not_a_regular_file(const std::string& path) {
-    struct stat status {};
-    if (stat(path.c_str(), &status) != 0 || S_ISREG(status.st_mode))
-        return nullptr;
-    if (S_ISDIR(status.st_mode))
-        return "a directory";
-    if (S_ISFIFO(status.st_mode))
-        return "a FIFO";
-    if (S_ISSOCK(status.st_mode))
-        return "a socket";
-    return "a device";
 }
 
 // Frames at `rate` as seconds with one decimal ("12.5 s").
@@ -72,7 +57,7 @@ std::unique_ptr<FileDisc> FileDisc::open(const std::vector<DiscFile>& files, std
     }
     std::uint64_t sector = pc::kCdFirstTrackSector;
     for (const DiscFile& source : files) {
-        if (const char* kind = not_a_regular_file(source.path)) {
+        if (const char* kind = not_a_regular_file_kind(source.path)) {
             error = source.path + ": " + kind + ", not a file; a track must be a regular file";
             return nullptr;
         }
@@ -176,7 +161,7 @@ bool FileDisc::open_decoder(std::size_t index) {
     next_offset_ = ~std::uint64_t{0};  // position unknown: seek first
     File& file = files_[index];
     std::string error;
-    if (const char* kind = not_a_regular_file(file.source.path)) {
+    if (const char* kind = not_a_regular_file_kind(file.source.path)) {
         report(file, file.source.path + ": now " + kind);
         return false;
     }
